@@ -1,0 +1,116 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/Stage.h"
+#include "platform/input/TouchEvent.h"
+
+namespace platform {
+
+class Juggler;
+
+struct AppConfig {
+    std::string title = "Gloamstead";
+    int windowWidth = 1024, windowHeight = 600;
+    bool headless = false;      // offscreen video, dummy audio, manual clock
+    int frameRate = 60;
+    bool audio = true;
+    // Renderer level: 0 accelerated + vsync, 1 accelerated, 2 software (headless is always 2).
+    int rendererLevel = 2;
+};
+
+// The application: window, renderer, frame loop, input and services. One instance.
+// Order within a frame: input, enter-frame events, animation (juggler), asset uploads, render.
+// Every callback is delivered on the main thread.
+class App {
+public:
+    static App& instance();
+    static bool exists();
+    // Creates the window and renderer; false with a message in `error`.
+    static bool create(const AppConfig& config, std::string* error = nullptr);
+    static void destroy();  // tests: tear everything down for a fresh start
+
+    Stage& stage();
+    std::shared_ptr<Stage> stagePtr();
+    Juggler& juggler();
+    const AppConfig& config() const;
+
+    // Runs the real loop until quit() (not headless).
+    int run();
+    // One frame with a fixed step (headless tests and the real loop alike).
+    void step(double seconds);
+    void stepFrames(int frames, double seconds = 1.0 / 60.0);
+    double frameTime() const;  // the step of the last frame
+
+    void setFrameRate(int fps);
+    int frameRate() const;
+    // Stopping halts frames, animation and input.
+    void start();
+    void stop();
+    bool isStopped() const;
+
+    void quit();
+    bool quitRequested() const;
+    // Opens a web page in the browser: only addresses the program itself holds.
+    bool openURL(const std::string& url);
+    // One-shot timer on the frame clock; returns an id for cancelTimer.
+    int setTimeout(double seconds, std::function<void()> fn);
+    void cancelTimer(int id);
+    void requestGarbageCollection() {}
+
+    // Window size; the stage is stretched over it on each axis separately.
+    void resizeWindow(int w, int h);
+    int windowWidth() const;
+    int windowHeight() const;
+    // Native pixels <-> stage coordinates.
+    Point nativeToStage(float nx, float ny) const;
+    Point stageToNative(float sx, float sy) const;
+
+    // ---- test harness hooks (work in the real loop too) ----
+    void injectTouch(int id, TouchPhase phase, float stageX, float stageY);  // delivered next frame
+    void injectTap(float stageX, float stageY, int id = 0);                  // began now, ended next frame
+    void injectKey(uint32_t keyCode, bool down = true);
+    void injectText(const std::string& utf8);
+    void injectActivate(bool active);  // activate / deactivate
+    void injectClose();                // window close requested
+    // The rendered stage, 1024 x 600 ARGB, exactly as drawn.
+    std::vector<uint32_t> readStagePixels();
+    uint32_t stagePixel(int x, int y);
+    bool saveScreenshot(const std::string& pngPath);
+    DisplayObject* objectAt(float stageX, float stageY);
+
+    // Frame-rate and memory overlay drawn above everything.
+    void showStats(bool show);
+    bool statsShown() const;
+
+    // Hooks for platform parts that need a turn each frame.
+    void addFrameHook(const void* owner, std::function<void(double)> fn);
+    void removeFrameHook(const void* owner);
+
+    struct Impl;
+    Impl& impl();
+
+private:
+    App();
+    ~App();
+    std::unique_ptr<Impl> impl_;
+    static App* instance_;
+};
+
+// GPU capability probe stand-in: tries renderer levels richest first; answers asynchronously on
+// a later frame. A "created" answer without a working renderer counts as a failure.
+namespace gpu {
+void probe(int level, std::function<void(bool ok)> answer);
+const char* levelName(int level);  // "accelerated+vsync", "accelerated", "software"
+}  // namespace gpu
+
+// Storage permission stand-in: granted when the save folder exists (or can be made) and is
+// writable.
+namespace storage {
+bool permissionGranted(const std::string& folder, std::string* reason = nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "platform/display/Texture.h"
+
+namespace platform {
+
+// Loads pictures (".eag", ".png"; ".ean" pictures hold PNG bytes too), atlases (picture +
+// description) and XML files across frames: decoding runs on a worker thread, uploads run on the
+// main thread within a per-frame budget, so loading never stalls a frame. Files are looked up by
+// stem (blanks allowed). A failure is recorded per file with its path and reason and logged once;
+// progress still reaches 1.
+class AssetManager {
+public:
+    explicit AssetManager(float scale = 1.0f);
+    ~AssetManager();
+    AssetManager(const AssetManager&) = delete;
+    AssetManager& operator=(const AssetManager&) = delete;
+
+    float scale() const { return scale_; }
+    // Relative paths are resolved against this folder (the program's base: it holds data/).
+    static void setBaseDir(const std::string& dir);
+    static const std::string& baseDir();
+    static std::string resolve(const std::string& path);
+
+    void enqueue(const std::string& path);                                 // picture or XML
+    void enqueue(const std::string& picturePath, const std::string& xmlPath);  // atlas
+    // Starts loading the queue; `progress` is called on the main thread with 0..1, last with 1.
+    void loadQueue(std::function<void(double)> progress);
+    bool isLoading() const;
+    int numQueuedAssets() const;
+
+    TextureAtlasPtr getTextureAtlas(const std::string& stem) const;  // null when absent
+    TexturePtr getTexture(const std::string& stem) const;            // null when absent
+    pugi::xml_document* getXml(const std::string& stem) const;       // null when absent
+    BitmapDataPtr getBitmapData(const std::string& stem) const;      // decoded picture, until released
+    void releaseBitmapData(const std::string& stem);
+    void removeTexture(const std::string& stem);
+    void purge();
+
+    struct LoadError {
+        std::string path, reason;
+    };
+    const std::vector<LoadError>& errors() const { return errors_; }
+    bool hasError(const std::string& stem) const;
+
+    // Called once per frame by the app: hands finished decodes to the main thread.
+    static void pumpAll(double budgetSeconds);
+    void pump(double budgetSeconds);
+
+    // Parses XML leniently: anything after the root's end tag is ignored.
+    static bool parseXml(const std::string& text, pugi::xml_document& doc, std::string* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    float scale_;
+    std::vector<LoadError> errors_;
+};
+
+}  // namespace platform

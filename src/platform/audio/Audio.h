@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/display/Event.h"
+
+namespace platform {
+
+class SoundChannel;
+
+// A sound decoded to PCM, loaded directly from a path. Without an audio device every call is a
+// safe no-op and the game runs on.
+class Sound : public std::enable_shared_from_this<Sound> {
+public:
+    // Loads asynchronously; `done(ok)` runs on the main thread in a later frame.
+    static std::shared_ptr<Sound> load(const std::string& path, std::function<void(bool ok)> done = {});
+    static std::shared_ptr<Sound> loadNow(const std::string& path);  // null on failure
+    ~Sound();
+    bool isLoaded() const;
+    double lengthMs() const;
+    // Plays from `startMs`, `loops` extra times (0: once), volume 0..1, pan -1..1.
+    // Returns a handle that may be inert (no device, no free channel); never null.
+    std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0, float volume = 1, float pan = 0);
+
+    struct Impl;
+    std::shared_ptr<Impl> impl() const { return impl_; }
+
+private:
+    Sound() = default;
+    std::shared_ptr<Impl> impl_;
+};
+using SoundPtr = std::shared_ptr<Sound>;
+
+// One playback. SOUND_COMPLETE is sent on the main thread when it ends by itself (not on stop).
+class SoundChannel : public EventDispatcher {
+public:
+    ~SoundChannel() override;
+    void stop();
+    double position() const;  // ms from the sound's start
+    float volume() const { return volume_; }
+    void setVolume(float v);
+    float pan() const { return pan_; }
+    void setPan(float p);
+    bool isPlaying() const;
+
+    // Internal.
+    SoundChannel(int channel, uint64_t generation, double startMs, float volume, float pan, double lengthMs, int loops);
+    int mixerChannel() const { return channel_; }
+    void markFinished();
+
+private:
+    int channel_;
+    uint64_t generation_;
+    double startMs_, lengthMs_;
+    int loops_;
+    float volume_, pan_;
+    uint64_t startTick_;
+    bool stopped_ = false, finished_ = false;
+};
+using SoundChannelPtr = std::shared_ptr<SoundChannel>;
+
+namespace audio {
+bool init(int channels = 33);  // false with no device: sounds then play nothing
+void shutdown();
+bool available();
+void pumpEvents();  // main thread, once a frame: delivers completion events
+}  // namespace audio
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Geometry.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Texture.h"
+
+namespace platform {
+
+// The drawing context handed down the display tree. It keeps the current transform (local ->
+// target pixels), clip and mask state. Display objects draw through it; nothing else touches SDL.
+class RenderSupport {
+public:
+    virtual ~RenderSupport() = default;
+
+    const Matrix& matrix() const { return matrices_.back(); }
+    void pushMatrix(const Matrix& local) { matrices_.push_back(matrices_.back() * local); }
+    void popMatrix() { matrices_.pop_back(); }
+    void resetMatrix(const Matrix& m) { matrices_.assign(1, m); }
+
+    // A textured quad of local size (w, h) with per-corner texture coordinates (0..1 of the
+    // texture's region: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right), tinted.
+    virtual void drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
+                             uint32_t tint, float alpha, BlendMode blend) = 0;
+    // A solid quad of local size (w, h).
+    virtual void drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) = 0;
+    // Clip rectangle in local coordinates (intersected with the current one); pop restores.
+    virtual void pushClipRect(const Rect& local) = 0;
+    virtual void popClipRect() = 0;
+    // Children drawn between push and pop show only where `maskLocal` covers (an unrotated rect).
+    virtual void pushMask(const Rect& maskLocal) = 0;
+    virtual void popMask() = 0;
+
+protected:
+    std::vector<Matrix> matrices_{Matrix{}};
+};
+
+namespace detail {
+// Draws a texture at a native-pixel rectangle above the stage (text input). Valid only while the
+// app renders its overlay pass.
+void drawNativeTexture(const TexturePtr& texture, const Rect& nativeDst, float alpha);
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Geometry.h"
+
+namespace platform {
+
+// A decoded picture in memory: straight (non-premultiplied) ARGB, 0xAARRGGBB, row-major.
+class BitmapData {
+public:
+    BitmapData(int width, int height, uint32_t fill = 0);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint32_t getPixel32(int x, int y) const;  // 0 outside
+    void setPixel32(int x, int y, uint32_t argb);
+    std::vector<uint32_t>& pixels() { return pixels_; }
+    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    // Decodes PNG (or any SDL_image format) bytes; null on failure.
+    static std::shared_ptr<BitmapData> decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+    static std::shared_ptr<BitmapData> load(const std::string& path, std::string* error = nullptr);
+    bool savePng(const std::string& path) const;
+
+private:
+    int width_, height_;
+    std::vector<uint32_t> pixels_;
+};
+using BitmapDataPtr = std::shared_ptr<BitmapData>;
+
+class TextureData;  // the GPU side, owned by the renderer (display/RenderSupport.h)
+
+// A texture or a region of one. Logical size = pixel size / scale (1 for hd, 0.8 for sd).
+// Shared ownership: a texture stays valid while anything on screen holds it, after a purge too.
+class Texture : public std::enable_shared_from_this<Texture> {
+public:
+    virtual ~Texture();
+    float width() const;   // logical
+    float height() const;
+    float scale() const { return scale_; }
+    // The region of the root texture, in the root's pixels.
+    const Rect& region() const { return region_; }
+    std::shared_ptr<Texture> root() const;
+    // The root's pixels, where kept (sub-texture hit areas, inverted copies, CPU paths).
+    BitmapDataPtr rootBitmap() const;
+    bool isPlaceholder() const { return placeholder_; }
+
+    // `keepBitmap` keeps the pixels in memory as well (needed for CPU effects and restores).
+    static std::shared_ptr<Texture> fromBitmap(BitmapDataPtr bitmap, float scale = 1.0f, bool keepBitmap = true);
+    // A region of `parent`, in the parent root's pixels.
+    static std::shared_ptr<Texture> fromTexture(const std::shared_ptr<Texture>& parent, const Rect& region);
+    // A small, clearly visible stand-in for a picture that is missing.
+    static std::shared_ptr<Texture> placeholder();
+    // A copy with the colours inverted (the colour-matrix invert), cached per source texture.
+    std::shared_ptr<Texture> invertedCopy();
+
+    // Internal, for the renderer.
+    TextureData* data() const;
+    void dispose();
+    bool isDisposed() const;
+
+protected:
+    Texture() = default;
+    std::shared_ptr<TextureData> data_;
+    std::shared_ptr<Texture> root_;  // null for a root texture
+    BitmapDataPtr bitmap_;           // pixels of a root texture, when kept
+    Rect region_;
+    float scale_ = 1.0f;
+    bool placeholder_ = false;
+    std::weak_ptr<Texture> inverted_;
+    std::shared_ptr<Texture> invertedStrong_;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Named sub-textures of one picture. Names are matched exactly: they hold commas, blanks and even
+// trailing blanks, and are never trimmed.
+class TextureAtlas {
+public:
+    TextureAtlas(TexturePtr texture, const std::string& descriptionXml, const std::string& sourceName = "");
+    // A missing name logs once and gives the placeholder texture, never null.
+    TexturePtr getTexture(const std::string& name) const;
+    bool hasTexture(const std::string& name) const;
+    std::vector<std::string> getNames() const;
+    Rect getRegion(const std::string& name) const;  // in the atlas picture's pixels
+    const TexturePtr& texture() const { return texture_; }
+
+private:
+    TexturePtr texture_;
+    std::string sourceName_;
+    std::map<std::string, Rect> regions_;
+    mutable std::map<std::string, TexturePtr> cache_;
+};
+using TextureAtlasPtr = std::shared_ptr<TextureAtlas>;
+
+class DisplayObject;
+
+// An off-screen texture that keeps its content between redraws. Drawing happens in batches.
+class RenderTexture : public Texture {
+public:
+    static std::shared_ptr<RenderTexture> create(int width, int height, float scale = 1.0f);
+    void clear(uint32_t argb = 0);  // transparent by default
+    // Draws `object` with its own transform into the texture (normal, erase and the other blends).
+    void draw(DisplayObject& object, float alpha = 1.0f);
+    // Groups several draws; the texture is uploaded once at the end.
+    void drawBundled(const std::function<void()>& drawing);
+
+private:
+    RenderTexture() = default;
+    bool bundling_ = false;
+    bool dirty_ = false;
+    void upload();
+};
+using RenderTexturePtr = std::shared_ptr<RenderTexture>;
+
+}  // namespace platform
