@@ -9,7 +9,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLOAMSTEAD_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLOAMSTEAD_SANITIZE=ON -DGLOAMSTEAD_BENCH=OFF -DGLOAMSTEAD_DATA_DIR="$PWD/build/data"
 cmake --build build-asan -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \

@@ -1,1 +1,111 @@
-int main() { return 0; }
+// Gloamstead: the program entry.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "Main.h"
+#include "platform/app/App.h"
+#include "platform/app/NativeExtension.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/core/Random.h"
+#include "platform/store/LocalStore.h"
+
+namespace {
+
+void usage() {
+    std::cerr << "usage: gloamstead [--save-dir DIR] [--data DIR] [--headless [--frames N]] [--consent-required]"
+                 " [--seed N]\n";
+}
+
+// The asset manager resolves "data/..." against the folder that holds the data folder.
+void useDataFolder(const std::string& dataDir) {
+    std::filesystem::path p = std::filesystem::absolute(dataDir).lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    platform::AssetManager::setBaseDir(p.parent_path().string());
+}
+
+bool parseNumber(const std::string& text, long long& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stoll(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string saveDir, dataDir;
+    bool headless = false, consentRequired = false, seeded = false;
+    long long seed = 0, frames = 600;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--save-dir" && value(saveDir)) {
+        } else if (arg == "--data" && value(dataDir)) {
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--consent-required") {
+            consentRequired = true;
+        } else if (arg == "--seed" && value(v) && parseNumber(v, seed)) {
+            seeded = true;
+        } else if (arg == "--frames" && value(v) && parseNumber(v, frames) && frames >= 0) {
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    if (headless) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    if (!saveDir.empty()) platform::LocalStore::setSaveDir(saveDir);
+    if (dataDir.empty()) {
+        if (const char* env = std::getenv("GLOAMSTEAD_DATA")) dataDir = env;
+    }
+    if (!dataDir.empty()) useDataFolder(dataDir);
+    if (seeded) {
+        platform::Random::seed(static_cast<uint64_t>(seed));
+    } else {
+        platform::Random::seedFromEntropy();
+    }
+    if (consentRequired) platform::NativeExtension::setConsentRequired(true);
+
+    platform::AppConfig config;
+    config.headless = headless;
+    std::string error;
+    if (!platform::App::create(config, &error)) {
+        std::cerr << "gloamstead: cannot open the game window: " << error << "\n";
+        return 1;
+    }
+
+    int rc = 0;
+    {
+        Main entry;
+        entry.begin();
+        auto& app = platform::App::instance();
+        if (headless) {
+            // A headless run plays a fixed number of frames, then leaves as a window close would.
+            for (long long f = 0; f < frames && !app.quitRequested(); ++f) app.step(1.0 / 60.0);
+            if (!app.quitRequested()) {
+                app.injectClose();
+                for (int f = 0; f < 3 && !app.quitRequested(); ++f) app.step(1.0 / 60.0);
+            }
+        } else {
+            rc = app.run();
+        }
+        if (entry.failed()) rc = 1;
+    }
+    platform::App::destroy();
+    return rc;
+}

@@ -76,6 +76,14 @@ public:
     void injectText(const std::string& utf8);
     void injectActivate(bool active);  // activate / deactivate
     void injectClose();                // window close requested
+    // A touch at native window pixels, mapped to the stage like a real one.
+    void injectNativeTouch(int id, TouchPhase phase, float nativeX, float nativeY);
+    // Whether a listener called preventDefault on the last key delivered.
+    bool lastKeyDefaultPrevented() const;
+    // Addresses openURL accepted (headless runs record them instead of starting a browser).
+    const std::vector<std::string>& openedURLs() const;
+    // The renderer level that was created (see AppConfig::rendererLevel).
+    int rendererLevel() const;
     // The rendered stage, 1024 x 600 ARGB, exactly as drawn.
     std::vector<uint32_t> readStagePixels();
     uint32_t stagePixel(int x, int y);
@@ -89,6 +97,9 @@ public:
     // Hooks for platform parts that need a turn each frame.
     void addFrameHook(const void* owner, std::function<void(double)> fn);
     void removeFrameHook(const void* owner);
+    // Drawing in native pixels above the stage (detail::drawNativeTexture works inside).
+    void addOverlayHook(const void* owner, std::function<void()> fn);
+    void removeOverlayHook(const void* owner);
 
     struct Impl;
     Impl& impl();

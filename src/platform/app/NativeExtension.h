@@ -20,12 +20,16 @@ public:
     std::string call(const std::string& name, const std::vector<std::string>& args = {});
     static void setConsentRequired(bool required);
     static void pumpAll();  // delivers queued status events
-    // Tests read what was called.
+    // Tests read what was called: one JSON line per call, as written to the log file.
     static const std::vector<std::string>& callLog();
     static void clearCallLog();
+    static std::string callLogPath();  // <save folder>/sdk-calls.jsonl
+    static bool consentRequired();
+    static void resetForTests();       // drops queued answers, the log and the consent override
 
 private:
     NativeExtension() = default;
+    std::weak_ptr<NativeExtension> self_;  // answers go to a live extension only
 };
 using NativeExtensionPtr = std::shared_ptr<NativeExtension>;
 

@@ -46,6 +46,7 @@ public:
 
     struct LoadError {
         std::string path, reason;
+        std::string stem;  // the asset it was for (an atlas's picture stem when its XML failed)
     };
     const std::vector<LoadError>& errors() const { return errors_; }
     bool hasError(const std::string& stem) const;
@@ -56,6 +57,12 @@ public:
 
     // Parses XML leniently: anything after the root's end tag is ignored.
     static bool parseXml(const std::string& text, pugi::xml_document& doc, std::string* error = nullptr);
+    // The text up to and including the root's end tag (the whole text when there is none).
+    static std::string cutAfterRoot(const std::string& text);
+    // "data/graphic/hd/Tessaloop GDPR BG.png" -> "Tessaloop GDPR BG"
+    static std::string stemOf(const std::string& path);
+    // Tests: forget the base folder (it is worked out again from the environment).
+    static void resetForTests();
 
 private:
     struct Impl;

@@ -44,13 +44,19 @@ public:
     float pan() const { return pan_; }
     void setPan(float p);
     bool isPlaying() const;
+    bool isStopped() const { return stopped_; }
 
     // Internal.
     SoundChannel(int channel, uint64_t generation, double startMs, float volume, float pan, double lengthMs, int loops);
-    int mixerChannel() const { return channel_; }
+    int mixerChannel() const { return channel_; }  // -1 for an inert handle
+    uint64_t generation() const { return generation_; }
     void markFinished();
+    // Tests: ends the playback as if the sound had run out (SOUND_COMPLETE on the next pump).
+    void finishForTests();
 
 private:
+    bool live() const;  // still the playback on its mixer channel
+    double stoppedAt_ = 0;
     int channel_;
     uint64_t generation_;
     double startMs_, lengthMs_;
@@ -66,6 +72,7 @@ bool init(int channels = 33);  // false with no device: sounds then play nothing
 void shutdown();
 bool available();
 void pumpEvents();  // main thread, once a frame: delivers completion events
+int numPlaying();   // playbacks the mixer is running now
 }  // namespace audio
 
 }  // namespace platform

@@ -21,6 +21,8 @@ void warnOnce(const std::string& m);
 void setCapture(bool on);
 const std::string& captured();
 void clearCaptured();
+// Back to the start state: default level, no capture, warnOnce forgets what it saw.
+void resetForTests();
 }  // namespace log
 
 }  // namespace platform

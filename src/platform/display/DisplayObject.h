@@ -13,6 +13,8 @@ class DisplayObjectContainer;
 class Stage;
 class Filter;
 class RenderSupport;  // the renderer's drawing context (display/RenderSupport.h)
+class DisplayObject;
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
 enum class BlendMode { NORMAL, NONE, ERASE, ADD };
 
@@ -95,6 +97,12 @@ public:
     // Internal, for DisplayObjectContainer.
     void setParent(DisplayObjectContainer* p) { parent_ = p; }
 
+    // Objects taken off the list while a frame or a dispatch runs stay alive until the frame
+    // ends, so raw pointers held by running code (event targets, parents) stay valid.
+    static void keepUntilFrameEnd(DisplayObjectPtr obj);
+    static void setInFrame(bool inFrame);
+    static void releaseDeferred();
+
 protected:
     bool disposed_ = false;
 
@@ -107,8 +115,6 @@ private:
     std::shared_ptr<Filter> filter_;
     DisplayObjectContainer* parent_ = nullptr;
 };
-
-using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
 class DisplayObjectContainer : public DisplayObject {
 public:
@@ -138,6 +144,9 @@ public:
     // Mask: children draw only where the (unrotated) mask quad covers them. Null clears.
     const DisplayObjectPtr& mask() const { return mask_; }
     void setMask(DisplayObjectPtr m) { mask_ = std::move(m); }
+
+    // The mask's rectangle in this container's coordinates (a mask off the list is placed in them).
+    std::optional<Rect> maskRect() const;
 
     void dispose() override;  // disposes the children too
     DisplayObject* hitTest(Point local) override;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <vector>
 
@@ -109,6 +110,9 @@ public:
     // Public for the display tree's bubbling: runs the listeners of this object only.
     void invokeListeners(Event& event);
 
+    // True while any listener runs (display objects removed then are released at the end of the frame).
+    static bool isDispatching();
+
     using HandlerKey = std::array<unsigned char, 2 * sizeof(void*) + sizeof(std::size_t)>;
 
 private:
@@ -130,9 +134,16 @@ private:
         const void* owner;
         HandlerKey key;
         std::function<void(Event&)> fn;
-        std::shared_ptr<bool> alive;  // cleared on removal so a running snapshot skips it
+        bool removed = false;  // set on removal so a running snapshot skips it
     };
-    std::vector<Listener> listeners_;
+    using ListenerPtr = std::shared_ptr<Listener>;
+    using Trash = std::vector<ListenerPtr>;
+    // Takes matching listeners out into `trash`; destroying them may run arbitrary destructors,
+    // so callers let the trash go only once they are done with this object.
+    template <class Pred>
+    void takeOut(Pred pred, Trash& trash);
+    static HandlerKey tagKey(int tag);
+    std::vector<ListenerPtr> listeners_;
 };
 
 }  // namespace platform

@@ -33,8 +33,14 @@ public:
     virtual void pushMask(const Rect& maskLocal) = 0;
     virtual void popMask() = 0;
 
+    // Inside a container with an inverting filter every picture draws its inverted copy.
+    void pushInvert() { ++invertDepth_; }
+    void popInvert() { --invertDepth_; }
+    bool inverted() const { return invertDepth_ > 0; }
+
 protected:
     std::vector<Matrix> matrices_{Matrix{}};
+    int invertDepth_ = 0;
 };
 
 namespace detail {

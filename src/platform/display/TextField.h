@@ -60,11 +60,18 @@ public:
 
     // Lines after layout (for tests of wrapping).
     std::vector<std::string> layoutLines();
+    // How often the text was drawn into a new texture (tests check the cache).
+    int renderCount() const;
+    // Pixels per logical unit the text was last drawn at (follows the window's stretch).
+    float pixelScale() const;
 
 private:
     struct Cache;
     std::unique_ptr<Cache> cache_;
     void invalidate();
+    void ensureLayout();
+    void ensureTexture();
+    int ttfStyle() const;
     float w_, h_;
     std::string text_, fontName_;
     float fontSize_;

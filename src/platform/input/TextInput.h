@@ -1,11 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display/Event.h"
 
 namespace platform {
+
+class BitmapData;
 
 // The native single-line text input, drawn above the whole display list in native pixels.
 // The character limit and the allowed set hold for typed, pasted and composed text alike
@@ -19,7 +24,9 @@ public:
     void setMaxChars(int n) { maxChars_ = n; }
     int maxChars() const { return maxChars_; }
     // Allowed characters as ranges and single characters, e.g. "A-Za-z " ; empty allows all.
-    void setRestrict(const std::string& spec) { restrict_ = spec; }
+    // A backslash takes the next character as it is ("\\-" is the dash); "^" switches to
+    // characters that are refused.
+    void setRestrict(const std::string& spec);
     const std::string& restrict() const { return restrict_; }
 
     const std::string& text() const { return text_; }
@@ -49,12 +56,26 @@ public:
     void insertText(const std::string& utf8);
     void backspace();
     bool allows(char32_t c) const;
+    // A key while this input has focus: KEY_DOWN / KEY_UP go to the listeners, then the default
+    // action runs unless a listener prevented it (backspace deletes; a prevented printable key
+    // also drops the character its text event brings right after). True when prevented.
+    bool handleKey(bool down, uint32_t keyCode);
 
     // Drawing (native pixels), done by the app after the stage.
     void render();
+    // Draws every visible input, oldest first (the app's overlay pass).
+    static void renderAll();
 
     // The input that has focus, if any.
     static NativeTextInput* focused();
+    // Told whenever focus moves (the app starts and stops SDL text input there); null clears.
+    static void setFocusHandler(std::function<void(NativeTextInput* now)> handler);
+    static void resetForTests();
+
+    // How often the box was drawn into a new texture (tests check the cache).
+    int renderCount() const;
+    // Box and text as drawn last, for tests: the bitmap in native pixels.
+    std::shared_ptr<BitmapData> renderedBitmap() const;
 
 private:
     int maxChars_ = 0;
@@ -67,6 +88,10 @@ private:
     std::string font_ = "mulan";
     float fontSize_ = 24;
     uint32_t color_ = 0;
+    // Parsed restrict spec: inclusive ranges, each allowed or refused; the last match decides.
+    std::vector<std::pair<std::pair<char32_t, char32_t>, bool>> ranges_;
+    bool restrictStartsAllowing_ = true;
+    char32_t swallowNext_ = 0;
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };

@@ -13,8 +13,11 @@ struct ParticleColor {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-// Emitter settings, read from our own small XML format (see data/*.pex written by the content
-// generator): every value with its variance.
+// Emitter settings, read from our own small XML format: root <particleEmitterConfig>, one element
+// per field with `value` and an optional `variance` (<lifespan value="1.2" variance="0.3"/>),
+// <gravity x y/>, <sourceVariance x y/>, colours as <startColor r g b a/> (0..1) with
+// <startColorVariance/>, <endColor/>, <endColorVariance/>, and <blend additive="1"/>. Absent
+// elements keep the defaults below.
 struct ParticleConfig {
     int maxParticles = 100;
     float lifespan = 1, lifespanVariance = 0;
@@ -23,7 +26,8 @@ struct ParticleConfig {
     float speed = 100, speedVariance = 0;
     float gravityX = 0, gravityY = 0;
     float sourceVarianceX = 0, sourceVarianceY = 0;
-    float radialAcceleration = 0, tangentialAcceleration = 0;
+    float radialAcceleration = 0, radialAccelerationVariance = 0;
+    float tangentialAcceleration = 0, tangentialAccelerationVariance = 0;
     float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
     ParticleColor startColor, startColorVariance{0, 0, 0, 0}, endColor{1, 1, 1, 0}, endColorVariance{0, 0, 0, 0};
     bool additive = true;
@@ -54,7 +58,7 @@ public:
     DisplayObject* hitTest(Point) override { return nullptr; }
     void dispose() override;
 
-    static void setSeed(uint64_t seed);  // deterministic emission for tests
+    static void setSeed(uint64_t seed);  // deterministic emission for tests (all systems share one stream)
 
 private:
     struct Particle {
@@ -67,6 +71,7 @@ private:
     TexturePtr texture_;
     std::vector<Particle> particles_;
     double emissionTime_ = 0, frameTime_ = 0;
+    bool completePending_ = false;
 };
 using ParticleSystemPtr = std::shared_ptr<ParticleSystem>;
 

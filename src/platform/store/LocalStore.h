@@ -57,6 +57,8 @@ public:
     static void setSaveDir(const std::string& dir);
     static const std::string& saveDir();
     static void closeAll();  // tests: forget open stores
+    // Tests: forget open stores, the save folder and the test hooks.
+    static void resetForTests();
 
     const std::string& name() const { return name_; }
     std::string filePath() const;
@@ -71,6 +73,15 @@ public:
 
     // Test hook: makes the next flush fail just before the rename.
     static void failNextRename(bool fail);
+    // True when the file on disk could not be read and was left alone (moving it aside failed):
+    // such a store never writes, so that nothing the player saved is overwritten.
+    bool isWriteBlocked() const { return writeBlocked_; }
+    // Where a damaged file was moved, empty when none was.
+    const std::string& setAsidePath() const { return setAsidePath_; }
+
+    // The encoding, for tools and tests: tagged JSON (ints and doubles kept apart, doubles exact).
+    static std::string encode(const std::map<std::string, StoreValue>& values);
+    static bool decode(const std::string& text, std::map<std::string, StoreValue>& out, std::string* error = nullptr);
 
     explicit LocalStore(std::string name);
 
@@ -79,6 +90,8 @@ private:
     std::string name_;
     std::map<std::string, StoreValue> values_;
     int flushCount_ = 0;
+    bool writeBlocked_ = false;
+    std::string setAsidePath_;
 };
 using LocalStorePtr = std::shared_ptr<LocalStore>;
 

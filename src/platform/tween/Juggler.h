@@ -21,6 +21,8 @@ constexpr const char* EASE_OUT_EXPO = "easeOutExpo";
 constexpr const char* EASE_OUT_QUINT = "easeOutQuint";
 // Ratio 0..1 through the named curve; an unknown name is linear.
 double apply(const std::string& name, double ratio);
+using Function = double (*)(double);
+Function find(const std::string& name);  // linear for an unknown name
 }  // namespace Transitions
 
 class Animatable {
@@ -83,6 +85,8 @@ private:
     std::vector<Prop> props_;
     bool started_ = false;
     bool completeFired_ = false;
+    bool targetGone_ = false;
+    Transitions::Function ease_ = nullptr;
     std::function<void()> onUpdate_, onComplete_;
 };
 using TweenPtr = std::shared_ptr<Tween>;
@@ -116,14 +120,19 @@ public:
     void removeTweens(const DisplayObject* target);
     bool containsTweens(const DisplayObject* target) const;
     void purge();
+    // Tests: empties the app's juggler and sets its clock back to 0.
+    static void resetMainForTests();
     void advanceTime(double seconds) override;
     bool isComplete() const override { return false; }
     double elapsedTime() const { return elapsed_; }
     std::size_t size() const { return items_.size(); }
 
 private:
+    void compact();
     std::vector<std::shared_ptr<Animatable>> items_;
     double elapsed_ = 0;
+    int advancing_ = 0;   // depth of advanceTime calls; removals then only clear slots
+    bool holes_ = false;  // cleared slots waiting for compact()
 };
 
 }  // namespace platform

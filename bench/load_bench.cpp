@@ -1,0 +1,92 @@
+// Loading a full-screen picture and a 2048 x 2048 atlas while frames run: the longest main-thread
+// time of one frame must stay small (goal: 8 ms), because decoding runs on the worker and only
+// the uploads run on the frame, within their budget.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/app/App.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/core/Random.h"
+#include "platform/display/Texture.h"
+
+using namespace platform;
+
+namespace {
+
+std::string makeFiles() {
+    char tmpl[] = "/tmp/gloam-loadbench-XXXXXX";
+    if (!mkdtemp(tmpl)) return {};
+    std::string dir = tmpl;
+    RandomGenerator rng(7);
+    // Noise with soft structure: PNG cannot shrink it much, so decoding does real work.
+    auto paint = [&](int w, int h) {
+        BitmapData b(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t n = static_cast<uint32_t>(rng.next() * 64);
+                uint32_t r = (x * 255 / w + n) & 0xFF, g = (y * 255 / h + n) & 0xFF, bl = ((x ^ y) + n) & 0xFF;
+                b.setPixel32(x, y, 0xFF000000u | (r << 16) | (g << 8) | bl);
+            }
+        return b;
+    };
+    paint(1024, 600).savePng(dir + "/HO1_BG.eag");
+    paint(2048, 2048).savePng(dir + "/HO1_A.ean");
+    std::ofstream xml(dir + "/HO1_A.xml");
+    xml << "<TextureAtlas imagePath=\"HO1_A.ean\">\n";
+    for (int i = 0; i < 64; ++i)
+        xml << "  <SubTexture name=\"item" << i << ",nm\" x=\"" << (i % 8) * 256 << "\" y=\"" << (i / 8) * 256
+            << "\" width=\"256\" height=\"256\"/>\n";
+    xml << "</TextureAtlas>\n";
+    return dir;
+}
+
+void BM_LoadPictureAndAtlasWhileStepping(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    AppConfig config;
+    config.headless = true;
+    config.audio = false;
+    std::string error;
+    if (!App::create(config, &error)) {
+        state.SkipWithError(("no app: " + error).c_str());
+        return;
+    }
+    const std::string dir = makeFiles();
+    double worstMs = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        AssetManager assets(1.0f);
+        assets.enqueue(dir + "/HO1_BG.eag");
+        assets.enqueue(dir + "/HO1_A.ean", dir + "/HO1_A.xml");
+        bool done = false;
+        assets.loadQueue([&](double p) { done = p >= 1.0; });
+        while (!done) {
+            auto t0 = std::chrono::steady_clock::now();
+            App::instance().step(1.0 / 60.0);
+            auto t1 = std::chrono::steady_clock::now();
+            worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+            ++frames;
+        }
+        if (!assets.getTexture("HO1_BG") || !assets.getTextureAtlas("HO1_A")) {
+            state.SkipWithError("the assets did not load");
+            break;
+        }
+    }
+    state.counters["worst_frame_ms"] = worstMs;
+    state.counters["frames_per_load"] = static_cast<double>(frames) / std::max<int64_t>(1, state.iterations());
+    App::destroy();
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_LoadPictureAndAtlasWhileStepping)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,4 @@
+#include "Credits.h"
+
+Credits::Credits() = default;
+Credits::~Credits() = default;

@@ -1,0 +1,121 @@
+#include "Main.h"
+
+#include <filesystem>
+
+#include "Game.h"
+#include "Settings.h"
+#include "WrapperClass.h"
+#include "platform/app/App.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/core/Log.h"
+#include "platform/store/LocalStore.h"
+#include "vorn/Global.h"
+
+std::function<void(bool)> Main::supportsCallback;
+std::string Main::checkingProfile;
+Main::ProbeFn Main::probeForTests;
+
+Main::Main() = default;
+
+Main::~Main() { *alive_ = false; }
+
+void Main::resetForTests() {
+    supportsCallback = nullptr;
+    checkingProfile.clear();
+    probeForTests = nullptr;
+}
+
+void Main::begin() {
+    state_ = State::PROBING;
+    probe(0);
+}
+
+void Main::probe(int level) {
+    std::weak_ptr<bool> alive = alive_;
+    checkingProfile = platform::gpu::levelName(level);
+    supportsCallback = [this, alive, level](bool ok) {
+        if (alive.lock()) onProbeAnswer(level, ok);
+    };
+    auto answer = [alive](bool ok) {
+        // Copy: the answer may start the next probe, which replaces the stored callback.
+        auto cb = supportsCallback;
+        if (alive.lock() && cb) cb(ok);
+    };
+    if (probeForTests) {
+        probeForTests(level, answer);
+    } else {
+        platform::gpu::probe(level, answer);
+    }
+}
+
+void Main::onProbeAnswer(int level, bool ok) {
+    supportsCallback = nullptr;
+    if (ok) {
+        profile_ = level;
+        requestStorage();
+        return;
+    }
+    if (level + 1 < NUM_PROFILES) {
+        std::weak_ptr<bool> alive = alive_;
+        platform::App::instance().setTimeout(RETRY_DELAY_SECONDS, [this, alive, level] {
+            if (alive.lock()) probe(level + 1);
+        });
+        return;
+    }
+    fail(std::string("No GPU context profile could be created: ") + platform::gpu::levelName(level));
+}
+
+void Main::requestStorage() {
+    state_ = State::WAITING_PERMISSION;
+    const std::string folder = platform::LocalStore::saveDir();
+    std::string reason;
+    if (!platform::storage::permissionGranted(folder, &reason)) {
+        fail("The save folder " + folder + " cannot be used" + (reason.empty() ? "" : ": " + reason) +
+             ". The game needs a folder it can write to keep your progress.");
+        return;
+    }
+    platform::log::setFile((std::filesystem::path(folder) / "gloamstead.log").string());
+    startUpChain();
+}
+
+void Main::startUpChain() {
+    // Without the data folder nothing can be shown; say so instead of waiting on a black screen.
+    const std::string dataDir = platform::AssetManager::resolve("data");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        fail("The game data folder " + dataDir + " is missing.");
+        return;
+    }
+
+    Settings::initSetting();
+    WrapperClass::Initialize();
+
+    bool hd;
+    if (Settings::textureSize == "hd") {
+        hd = true;
+    } else if (Settings::textureSize == "sd") {
+        hd = false;
+    } else if (Settings::textureSize == "all") {
+        hd = platform::App::instance().windowWidth() > 1024;
+    } else {
+        hd = false;
+    }
+    const bool embed = Settings::embedAssets == "true";
+    const bool encrypt = Settings::encryptAssets == "true";
+
+    _global = vorn::Global::getInstance();
+    _global->init(hd, embed, encrypt);
+    auto& app = platform::App::instance();
+    _global->_stage = &app.stage();
+
+    auto game = Game::create();
+    app.stage().addChild(game);
+    state_ = State::CHAIN_DONE;
+}
+
+void Main::fail(const std::string& message) {
+    state_ = State::FAILED;
+    error_ = message;
+    platform::log::error("cannot start: " + message);
+    if (platform::App::exists()) platform::App::instance().quit();
+}

@@ -1,0 +1,577 @@
+#include "TSaveGame.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "ConstClass.h"
+#include "TGlobalClass.h"
+#include "platform/core/Log.h"
+
+using platform::StoreValue;
+
+TPlayer TSaveGame::currentPlayer;
+int TSaveGame::lastPlayer = 0;
+platform::LocalStorePtr TSaveGame::_saveGame;
+platform::LocalStorePtr TSaveGame::_saveGameNewFeature;
+std::array<bool, 5> TSaveGame::starEarnedKnown_{};
+uint64_t TSaveGame::profileSerial_ = 0;
+
+#define TSAVEGAME_DEFINE_SLOTS(kind, key, store, ...) SaveSlots<SaveKind::kind> TSaveGame::key{};
+TSAVEGAME_PROFILE_KEYS(TSAVEGAME_DEFINE_SLOTS)
+TSAVEGAME_SLOT_ONLY_KEYS(TSAVEGAME_DEFINE_SLOTS)
+#undef TSAVEGAME_DEFINE_SLOTS
+
+namespace {
+
+constexpr int SURVIVAL_SCENES = 15;
+
+bool toInt(const StoreValue& v, int& out) {
+    if (v.isInt()) {
+        out = v.asInt();
+        return true;
+    }
+    if (v.isDouble()) {
+        const double d = v.asDouble();
+        if (!std::isfinite(d) || d < INT32_MIN || d > INT32_MAX) return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
+
+bool toBool(const StoreValue& v, bool& out) {
+    if (v.isBool()) {
+        out = v.asBool();
+        return true;
+    }
+    if (v.isNumber()) {
+        out = v.asDouble() != 0;
+        return true;
+    }
+    return false;
+}
+
+bool toIntList(const StoreValue& v, IntList& out) {
+    if (!v.isList()) return false;
+    out.clear();
+    for (const auto& e : v.asList()) {
+        int i = 0;
+        if (!toInt(e, i)) return false;
+        out.push_back(i);
+    }
+    return true;
+}
+
+bool toBoolList(const StoreValue& v, std::vector<bool>& out) {
+    if (!v.isList()) return false;
+    out.clear();
+    for (const auto& e : v.asList()) {
+        bool b = false;
+        if (!toBool(e, b)) return false;
+        out.push_back(b);
+    }
+    return true;
+}
+
+StoreValue fromIntList(const IntList& l) {
+    StoreValue::List out;
+    out.reserve(l.size());
+    for (int i : l) out.emplace_back(static_cast<int32_t>(i));
+    return StoreValue(std::move(out));
+}
+
+StoreValue fromBoolList(const std::vector<bool>& l) {
+    StoreValue::List out;
+    out.reserve(l.size());
+    for (bool b : l) out.emplace_back(b);
+    return StoreValue(std::move(out));
+}
+
+PoolListPtr newSurvivalPools() {
+    auto pools = std::make_shared<PoolList>();
+    for (int i = 0; i < SURVIVAL_SCENES; ++i) pools->push_back(std::make_shared<IntList>());
+    return pools;
+}
+
+// A fixed-length flag or counter list: each bad entry falls back to its default, a short list is
+// padded, a long one cut, so that indexing by id or scene is always safe.
+template <class T, class Conv>
+bool toFixedList(const StoreValue& v, std::vector<T>& out, std::size_t length, Conv conv) {
+    if (!v.isList()) return false;
+    out.assign(length, T{});
+    const auto& in = v.asList();
+    for (std::size_t i = 0; i < length && i < in.size(); ++i) {
+        T value{};
+        if (conv(in[i], value)) out[i] = value;
+    }
+    return true;
+}
+
+template <SaveKind K> struct KindOps;
+
+template <> struct KindOps<SaveKind::BOOL> {
+    static bool defaultValue(bool) { return false; }
+    static StoreValue toStore(bool v) { return StoreValue(v); }
+    static bool fromStore(const StoreValue& v, bool& out) { return toBool(v, out); }
+};
+template <> struct KindOps<SaveKind::INT> {
+    static int defaultValue(bool) { return 0; }
+    static StoreValue toStore(int v) { return StoreValue(static_cast<int32_t>(v)); }
+    static bool fromStore(const StoreValue& v, int& out) { return toInt(v, out); }
+};
+template <> struct KindOps<SaveKind::INT_ONE> : KindOps<SaveKind::INT> {
+    static int defaultValue(bool) { return 1; }
+};
+template <> struct KindOps<SaveKind::DOUBLE> {
+    static double defaultValue(bool) { return 0; }
+    static StoreValue toStore(double v) { return StoreValue(v); }
+    static bool fromStore(const StoreValue& v, double& out) {
+        if (!v.isNumber()) return false;
+        out = v.asDouble();
+        return true;
+    }
+};
+template <> struct KindOps<SaveKind::STRING> {
+    static std::string defaultValue(bool) { return ""; }
+    static StoreValue toStore(const std::string& v) { return StoreValue(v); }
+    static bool fromStore(const StoreValue& v, std::string& out) {
+        if (!v.isString()) return false;
+        out = v.asString();
+        return true;
+    }
+};
+template <> struct KindOps<SaveKind::LIST> {
+    // A never-saved slot has no list; a deleted one has an empty list.
+    static IntListPtr defaultValue(bool deleted) { return deleted ? std::make_shared<IntList>() : nullptr; }
+    static StoreValue toStore(const IntListPtr& v) { return v ? fromIntList(*v) : StoreValue(); }
+    static bool fromStore(const StoreValue& v, IntListPtr& out) {
+        auto l = std::make_shared<IntList>();
+        if (!toIntList(v, *l)) return false;
+        out = std::move(l);
+        return true;
+    }
+};
+template <> struct KindOps<SaveKind::POOL> : KindOps<SaveKind::LIST> {
+    // Every slot gets a pool of its own, so one profile's draws never change another's.
+    static IntListPtr defaultValue(bool) { return std::make_shared<IntList>(); }
+};
+template <> struct KindOps<SaveKind::SURVIVAL_POOL> {
+    static PoolListPtr defaultValue(bool) { return newSurvivalPools(); }
+    static StoreValue toStore(const PoolListPtr& v) {
+        if (!v) return StoreValue();
+        StoreValue::List out;
+        for (const auto& pool : *v) out.push_back(pool ? fromIntList(*pool) : StoreValue(StoreValue::List{}));
+        return StoreValue(std::move(out));
+    }
+    static bool fromStore(const StoreValue& v, PoolListPtr& out) {
+        if (!v.isList()) return false;
+        auto pools = newSurvivalPools();
+        const auto& in = v.asList();
+        for (std::size_t i = 0; i < in.size() && i < pools->size(); ++i) {
+            IntList l;
+            if (toIntList(in[i], l)) *(*pools)[i] = std::move(l);
+        }
+        out = std::move(pools);
+        return true;
+    }
+};
+
+template <std::size_t N, bool EMPTY_WHEN_DELETED>
+struct FlagListOps {
+    static std::vector<bool> defaultValue(bool deleted) {
+        return deleted && EMPTY_WHEN_DELETED ? std::vector<bool>{} : std::vector<bool>(N, false);
+    }
+    static StoreValue toStore(const std::vector<bool>& v) { return fromBoolList(v); }
+    static bool fromStore(const StoreValue& v, std::vector<bool>& out) { return toFixedList(v, out, N, toBool); }
+};
+template <> struct KindOps<SaveKind::HELP_FLAGS> : FlagListOps<8, true> {};
+template <> struct KindOps<SaveKind::LOGO_FLAGS> : FlagListOps<15, false> {};
+template <> struct KindOps<SaveKind::ACHIEVEMENT_FLAGS> : FlagListOps<9, false> {};
+template <> struct KindOps<SaveKind::ACHIEVEMENT_COUNTERS> {
+    static std::vector<int> defaultValue(bool) { return std::vector<int>(9, 0); }
+    static StoreValue toStore(const std::vector<int>& v) { return fromIntList(v); }
+    static bool fromStore(const StoreValue& v, std::vector<int>& out) { return toFixedList(v, out, 9, toInt); }
+};
+template <> struct KindOps<SaveKind::BOARD_INTS> {
+    static std::vector<int> defaultValue(bool) { return {}; }
+    static StoreValue toStore(const std::vector<int>& v) { return fromIntList(v); }
+    static bool fromStore(const StoreValue& v, std::vector<int>& out) { return toIntList(v, out); }
+};
+template <> struct KindOps<SaveKind::BOARD_FLAGS> {
+    static std::vector<bool> defaultValue(bool) { return {}; }
+    static StoreValue toStore(const std::vector<bool>& v) { return fromBoolList(v); }
+    static bool fromStore(const StoreValue& v, std::vector<bool>& out) { return toBoolList(v, out); }
+};
+
+template <SaveKind K> StoreValue packSlots(const SaveSlots<K>& slots) {
+    StoreValue::List out;
+    out.reserve(slots.size());
+    for (const auto& v : slots) out.push_back(KindOps<K>::toStore(v));
+    return StoreValue(std::move(out));
+}
+
+// Reads one key into its slot array. Only an array of exactly five is taken; within it a null
+// element keeps the slot's default, and an element of the wrong shape keeps it too (logged).
+// Returns which slots took a stored value.
+template <SaveKind K>
+std::array<bool, 5> readSlots(const platform::LocalStore& store, const char* key, SaveSlots<K>& slots) {
+    std::array<bool, 5> taken{};
+    const StoreValue v = store.get(key);
+    if (v.isNull()) return taken;
+    if (!v.isList() || v.asList().size() != slots.size()) {
+        platform::log::warn("save store '" + store.name() + "': key '" + key +
+                            "' is not an array of five slots; defaults kept");
+        return taken;
+    }
+    const auto& in = v.asList();
+    bool damaged = false;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (in[i].isNull()) continue;
+        typename SaveKindType<K>::type value{};
+        if (KindOps<K>::fromStore(in[i], value)) {
+            slots[i] = std::move(value);
+            taken[i] = true;
+        } else {
+            damaged = true;
+        }
+    }
+    if (damaged) {
+        platform::log::warn("save store '" + store.name() + "': key '" + key +
+                            "' has slots of the wrong type; their defaults kept");
+    }
+    return taken;
+}
+
+void flushStore(const platform::LocalStorePtr& store) {
+    if (!store) return;
+    if (!store->flush()) {
+        // The values stay in memory; the next save writes them again.
+        platform::log::warn("save store '" + store->name() + "' could not be written to " + store->filePath() +
+                            "; progress is kept in memory and written at the next save");
+    }
+}
+
+bool isMode(int m, std::initializer_list<int> modes) {
+    for (int x : modes) {
+        if (x == m) return true;
+    }
+    return false;
+}
+
+// The resume fields of one mode's record; null where the mode keeps no such field.
+struct ModeRecord {
+    int* difficulty = nullptr;
+    int* hoMode = nullptr;
+    int* pack = nullptr;
+    int* score = nullptr;
+    double* duration = nullptr;
+    double* hint = nullptr;
+    IntListPtr* listed = nullptr;
+    IntListPtr* found = nullptr;
+    bool* bonus = nullptr;
+};
+
+#define TSAVEGAME_FULL_RECORD(p, M)                                                                              \
+    ModeRecord {                                                                                                 \
+        &p.gameDifficulty##M, &p.HOMode##M, &p.selectedPack##M, &p.score##M, &p.gameDuration##M, &p.hintTimer##M, \
+            &p.listedItemAr##M, &p.itemFoundAr##M, &p.bonusLevel##M                                              \
+    }
+
+ModeRecord modeRecord(TPlayer& p, int mode) {
+    switch (mode) {
+        case ConstClass::CLASSIC_MODE: return TSAVEGAME_FULL_RECORD(p, Classic);
+        case ConstClass::MIRROR_MODE: return TSAVEGAME_FULL_RECORD(p, Mirror);
+        case ConstClass::MAGICLENS_MODE: return TSAVEGAME_FULL_RECORD(p, MagicLens);
+        case ConstClass::NEGATIVE_MODE: return TSAVEGAME_FULL_RECORD(p, Negative);
+        case ConstClass::HALFBAKED_MODE: return TSAVEGAME_FULL_RECORD(p, HalfBaked);
+        case ConstClass::NIGHT_MODE: return TSAVEGAME_FULL_RECORD(p, Night);
+        case ConstClass::MYSTERY_MODE: return TSAVEGAME_FULL_RECORD(p, Mystery);
+        case ConstClass::MEMORY_MODE: {
+            ModeRecord r;
+            r.difficulty = &p.gameDifficultyMemory;
+            r.hoMode = &p.HOModeMemory;
+            r.pack = &p.selectedPackMemory;
+            r.score = &p.scoreMemory;
+            return r;
+        }
+        case ConstClass::SURVIVAL_MODE: {
+            ModeRecord r;
+            r.hoMode = &p.HOModeSurvival;
+            r.pack = &p.selectedPackSurvival;
+            r.score = &p.scoreSurvival;
+            r.duration = &p.gameDurationSurvival;
+            r.hint = &p.hintTimerSurvival;
+            r.listed = &p.listedItemArSurvival;
+            r.found = &p.itemFoundArSurvival;
+            return r;
+        }
+        case ConstClass::MEMORYFLASH_MODE: {
+            ModeRecord r;
+            r.difficulty = &p.gameDifficultyMemoryFlash;
+            r.pack = &p.selectedPackMemoryFlash;
+            r.score = &p.scoreMemoryFlash;
+            return r;
+        }
+        default: return {};
+    }
+}
+#undef TSAVEGAME_FULL_RECORD
+
+ModeRecord arcadeRecord(TPlayer& p) {
+    ModeRecord r;
+    r.pack = &p.selectedPackArcade;
+    r.score = &p.scoreArcade;
+    r.duration = &p.gameDurationArcade;
+    r.hint = &p.hintTimerArcade;
+    r.listed = &p.listedItemArArcade;
+    r.found = &p.itemFoundArArcade;
+    r.bonus = &p.bonusLevelArcade;
+    return r;
+}
+
+// The record the getters read: Arcade's while the campaign runs, else the mode's own.
+ModeRecord currentRecord() {
+    return TGlobalClass::arcadeMode ? arcadeRecord(TSaveGame::currentPlayer)
+                                    : modeRecord(TSaveGame::currentPlayer, TGlobalClass::gameMode);
+}
+
+// Memory and Memory Flash keep no clock, also as Arcade levels.
+bool keepsNoClock() {
+    return TGlobalClass::arcadeMode &&
+           isMode(TGlobalClass::gameMode, {ConstClass::MEMORY_MODE, ConstClass::MEMORYFLASH_MODE});
+}
+
+double checkedSeconds(double* field, double fresh) {
+    if (!field || !std::isfinite(*field)) return fresh;
+    return *field < 0 ? 0 : *field;
+}
+
+IntListPtr checkedList(IntListPtr* field) {
+    if (!field || !*field) return std::make_shared<IntList>();
+    return *field;
+}
+
+}  // namespace
+
+void TSaveGame::openStores() {
+    if (!_saveGame) _saveGame = platform::LocalStore::open(MAIN_STORE_NAME);
+    if (!_saveGameNewFeature) _saveGameNewFeature = platform::LocalStore::open(SECOND_STORE_NAME);
+}
+
+void TSaveGame::setSlotDefaults(int n, bool deleted) {
+#define TSAVEGAME_SET_DEFAULT(kind, key, ...) key[n] = KindOps<SaveKind::kind>::defaultValue(deleted);
+    TSAVEGAME_PROFILE_KEYS(TSAVEGAME_SET_DEFAULT)
+    usedSlot[n] = false;
+    if (!deleted) {
+        // A deletion leaves these two alone.
+        hintTimerMemory[n] = 0;
+        gameDurationMemory[n] = 0;
+    }
+#undef TSAVEGAME_SET_DEFAULT
+}
+
+void TSaveGame::init() {
+    openStores();
+    currentPlayer = TPlayer();
+    lastPlayer = 0;
+    for (int n = 0; n < SLOTS; ++n) setSlotDefaults(n, false);
+    starEarnedKnown_.fill(false);
+    ++profileSerial_;
+}
+
+void TSaveGame::loadAll() {
+    openStores();
+    const StoreValue last = _saveGame->get("lastPlayer");
+    // A store without lastPlayer was never written by the game: first start.
+    if (last.isNull()) return;
+
+    std::array<bool, 5> starsRead{};
+#define TSAVEGAME_READ(kind, key, store, ...)                                                                \
+    {                                                                                                        \
+        const auto taken = readSlots<SaveKind::kind>(                                                        \
+            SaveStore::store == SaveStore::MAIN ? *_saveGame : *_saveGameNewFeature, #key, key);             \
+        if (std::string_view(#key) == "starEarned") starsRead = taken;                                       \
+    }
+    TSAVEGAME_PROFILE_KEYS(TSAVEGAME_READ)
+    TSAVEGAME_SLOT_ONLY_KEYS(TSAVEGAME_READ)
+#undef TSAVEGAME_READ
+    for (int n = 0; n < SLOTS; ++n) starEarnedKnown_[n] = starsRead[n];
+
+    int lp = 0;
+    if (!toInt(last, lp) || lp < 0 || lp > SLOTS || (lp > 0 && !usedSlot[lp - 1])) {
+        platform::log::warn("save store '" + _saveGame->name() +
+                            "': lastPlayer does not name a used slot; no profile is active");
+        lp = 0;
+    }
+    lastPlayer = lp;
+}
+
+void TSaveGame::loadPlayer(int n) {
+    if (!slotOk(n)) {
+        platform::log::warn("loadPlayer: slot " + std::to_string(n) + " out of range");
+        return;
+    }
+#define TSAVEGAME_TO_RECORD(kind, key, store, member) currentPlayer.member = key[n];
+    TSAVEGAME_PROFILE_KEYS(TSAVEGAME_TO_RECORD)
+#undef TSAVEGAME_TO_RECORD
+    // Profiles from before stars existed get one star per level played, once.
+    if (!starEarnedKnown_[n] && currentPlayer.currentLevelArcade > 0 && currentPlayer.starEarned == 0) {
+        currentPlayer.starEarned += currentPlayer.currentLevelArcade - 1;
+    }
+    starEarnedKnown_[n] = true;
+    currentPlayer.playerIdx = n;
+    lastPlayer = n + 1;
+    ++profileSerial_;
+    save(n);
+}
+
+void TSaveGame::save(int n) {
+    // With no active profile the record is empty: writing it would wipe a slot.
+    if (lastPlayer == 0) {
+        platform::log::debug("save refused: no active profile");
+        return;
+    }
+    if (n == -1) n = currentPlayer.playerIdx;
+    if (!slotOk(n)) {
+        platform::log::warn("save: slot " + std::to_string(n) + " out of range");
+        return;
+    }
+#define TSAVEGAME_TO_SLOT(kind, key, store, member) key[n] = currentPlayer.member;
+    TSAVEGAME_PROFILE_KEYS(TSAVEGAME_TO_SLOT)
+#undef TSAVEGAME_TO_SLOT
+    starEarnedKnown_[n] = true;
+    lastPlayer = n + 1;
+    saveAll();
+}
+
+void TSaveGame::saveAll() {
+    openStores();
+#define TSAVEGAME_PUT(kind, key, store, ...) \
+    (SaveStore::store == SaveStore::MAIN ? _saveGame : _saveGameNewFeature)->set(#key, packSlots<SaveKind::kind>(key));
+    TSAVEGAME_SLOT_ONLY_KEYS(TSAVEGAME_PUT)
+    TSAVEGAME_PROFILE_KEYS(TSAVEGAME_PUT)
+#undef TSAVEGAME_PUT
+    // A slot whose star balance was never established stays without one, so that the one-off
+    // grant still applies when that profile is loaded.
+    StoreValue stars = _saveGameNewFeature->get("starEarned");
+    for (int n = 0; n < SLOTS; ++n) {
+        if (!starEarnedKnown_[n]) stars.list()[n] = StoreValue();
+    }
+    _saveGameNewFeature->set("starEarned", std::move(stars));
+    _saveGame->set("lastPlayer", StoreValue(static_cast<int32_t>(lastPlayer)));
+    flushStore(_saveGame);
+    flushStore(_saveGameNewFeature);
+}
+
+void TSaveGame::saveStarted() {
+    if (lastPlayer == 0) {
+        platform::log::debug("saveStarted refused: no active profile");
+        return;
+    }
+    const int n = currentPlayer.playerIdx;
+    if (!slotOk(n)) return;
+    openStores();
+#define TSAVEGAME_STARTED(key, store, member)                                                         \
+    key[n] = currentPlayer.member;                                                                    \
+    (SaveStore::store == SaveStore::MAIN ? _saveGame : _saveGameNewFeature)                           \
+        ->set(#key, packSlots<SaveKind::BOOL>(key));
+    TSAVEGAME_STARTED(startedArcade, MAIN, startedArcade)
+    TSAVEGAME_STARTED(startedClassic, MAIN, startedClassic)
+    TSAVEGAME_STARTED(startedMemory, MAIN, startedMemory)
+    TSAVEGAME_STARTED(startedSurvival, MAIN, startedSurvival)
+    TSAVEGAME_STARTED(startedMemoryFlash, MAIN, startedMemoryFlash)
+    TSAVEGAME_STARTED(startedMirror, MAIN, startedMirror)
+    TSAVEGAME_STARTED(startedMagicLens, MAIN, startedMagicLens)
+    TSAVEGAME_STARTED(startedNegative, SECOND, startedNegative)
+    TSAVEGAME_STARTED(startedHalfBaked, SECOND, startedHalfBaked)
+    TSAVEGAME_STARTED(startedNight, SECOND, startedNight)
+    TSAVEGAME_STARTED(startedMystery, SECOND, startedMystery)
+    TSAVEGAME_STARTED(halfBakedUnlocked, SECOND, halfBakedUnlock)
+    TSAVEGAME_STARTED(negativeUnlocked, SECOND, negativeUnlock)
+    TSAVEGAME_STARTED(mysteryUnlocked, SECOND, mysteryUnlock)
+    TSAVEGAME_STARTED(nightUnlocked, SECOND, nightUnlock)
+    TSAVEGAME_STARTED(magicLensUnlocked, MAIN, magicLensUnlock)
+    TSAVEGAME_STARTED(mirrorUnlocked, MAIN, mirrorUnlock)
+#undef TSAVEGAME_STARTED
+}
+
+void TSaveGame::clear(int n) {
+    if (!slotOk(n)) {
+        platform::log::warn("clear: slot " + std::to_string(n) + " out of range");
+        return;
+    }
+    setSlotDefaults(n, true);
+    starEarnedKnown_[n] = true;
+    if (n == lastPlayer - 1) {
+        lastPlayer = 0;
+        currentPlayer = TPlayer();
+        ++profileSerial_;
+    }
+    saveAll();
+}
+
+int TSaveGame::loadGameDifficulty() {
+    const int mode = TGlobalClass::gameMode;
+    if (mode == ConstClass::SURVIVAL_MODE) return ConstClass::NORMAL_DIFFICULTY;
+    const ModeRecord r = modeRecord(currentPlayer, mode);
+    if (!r.difficulty) return 0;
+    const int d = *r.difficulty;
+    return d >= ConstClass::CASUAL_DIFFICULTY && d <= ConstClass::CHALLENGE_DIFFICULTY ? d
+                                                                                        : ConstClass::NORMAL_DIFFICULTY;
+}
+
+int TSaveGame::loadHOMode() {
+    const int mode = TGlobalClass::gameMode;
+    if (mode == ConstClass::MEMORYFLASH_MODE) return ConstClass::PICTURE_MODE;
+    const ModeRecord r = modeRecord(currentPlayer, mode);
+    if (!r.hoMode) return 0;
+    const int h = *r.hoMode;
+    // The four fixed-style variants always draw in their own style.
+    if (isMode(mode, {ConstClass::HALFBAKED_MODE, ConstClass::MYSTERY_MODE, ConstClass::NEGATIVE_MODE,
+                      ConstClass::NIGHT_MODE})) {
+        return mode;
+    }
+    return h >= ConstClass::PICTURE_MODE && h <= ConstClass::WORDANAGRAM_MODE ? h : ConstClass::PICTURE_MODE;
+}
+
+int TSaveGame::loadSelectedPack() {
+    const ModeRecord r = currentRecord();
+    if (!r.pack) return 0;
+    const int p = *r.pack;
+    return p >= 0 && p <= 14 ? p : 0;
+}
+
+int TSaveGame::loadScore() {
+    const ModeRecord r = currentRecord();
+    return r.score ? *r.score : 0;
+}
+
+double TSaveGame::loadGameDuration() {
+    const ModeRecord r = keepsNoClock() ? ModeRecord{} : currentRecord();
+    return checkedSeconds(r.duration, TGlobalClass::getGameDuration());
+}
+
+double TSaveGame::loadHintTimer() {
+    const ModeRecord r = keepsNoClock() ? ModeRecord{} : currentRecord();
+    return checkedSeconds(r.hint, TGlobalClass::getHintRecoverTime());
+}
+
+bool TSaveGame::loadBonusLevel() {
+    const ModeRecord r = currentRecord();
+    return r.bonus ? *r.bonus : false;
+}
+
+IntListPtr TSaveGame::loadListedItems() { return checkedList(currentRecord().listed); }
+
+IntListPtr TSaveGame::loadFoundItems() { return checkedList(currentRecord().found); }
+
+void TSaveGame::resetForTests() {
+    _saveGame.reset();
+    _saveGameNewFeature.reset();
+    currentPlayer = TPlayer();
+    lastPlayer = 0;
+    for (int n = 0; n < SLOTS; ++n) setSlotDefaults(n, false);
+    starEarnedKnown_.fill(false);
+    ++profileSerial_;
+}

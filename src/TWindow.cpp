@@ -1,0 +1,4 @@
+#include "TWindow.h"
+
+TWindow::TWindow() = default;
+TWindow::~TWindow() = default;

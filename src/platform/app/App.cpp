@@ -1,0 +1,427 @@
+#include "platform/app/App.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/app/AppImpl.h"
+#include "platform/app/Http.h"
+#include "platform/app/NativeExtension.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/display/TextureData.h"
+#include "platform/input/TextInput.h"
+#include "platform/tween/Juggler.h"
+
+namespace platform {
+
+App* App::instance_ = nullptr;
+
+namespace {
+constexpr Uint32 SDL_PARTS = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+constexpr double ASSET_BUDGET = 0.006;  // seconds of uploads per frame
+
+Uint32 rendererFlags(int level) {
+    switch (level) {
+        case 0: return SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+        case 1: return SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        default: return SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE;
+    }
+}
+}  // namespace
+
+App::App() : impl_(std::make_unique<Impl>()) {}
+App::~App() = default;
+
+App& App::instance() {
+    if (!instance_) {
+        log::error("the app was used before App::create");
+        std::abort();
+    }
+    return *instance_;
+}
+
+bool App::exists() { return instance_ != nullptr; }
+App::Impl& App::impl() { return *impl_; }
+
+bool App::create(const AppConfig& config, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        log::error(why);
+        return false;
+    };
+    if (instance_) return fail("the app exists already");
+    // Environment variables still win over these hints.
+    if (config.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_PARTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+
+    App* app = new App();
+    Impl& m = *app->impl_;
+    m.config = config;
+    m.frameRate = std::clamp(config.frameRate, 1, 240);
+    m.winW = std::max(1, config.windowWidth);
+    m.winH = std::max(1, config.windowHeight);
+    Uint32 flags = config.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m.window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m.winW, m.winH, flags));
+    if (!m.window) {
+        std::string why = std::string("cannot open the window: ") + SDL_GetError();
+        delete app;
+        SDL_QuitSubSystem(SDL_PARTS);
+        SDL_Quit();
+        return fail(why);
+    }
+    // Richest level asked for first, then simpler ones.
+    for (int level = config.headless ? 2 : std::clamp(config.rendererLevel, 0, 2); level <= 2 && !m.renderer; ++level) {
+        m.renderer.reset(SDL_CreateRenderer(m.window.get(), -1, rendererFlags(level)));
+        m.rendererLevel = level;
+    }
+    if (!m.renderer) {
+        std::string why = std::string("cannot create a renderer: ") + SDL_GetError();
+        delete app;
+        SDL_QuitSubSystem(SDL_PARTS);
+        SDL_Quit();
+        return fail(why);
+    }
+    SDL_StopTextInput();  // on only while a text input has focus
+    m.support = std::make_unique<SdlRenderSupport>(m.renderer.get());
+    TextureData::setRenderer(m.renderer.get());
+    m.stage = std::make_shared<Stage>();
+    m.stage->setNativeSize(m.winW, m.winH);
+    if (config.audio) m.audioUp = audio::init();
+    NativeTextInput::setFocusHandler([](NativeTextInput* now) {
+        if (now) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    });
+    instance_ = app;
+    return true;
+}
+
+void App::destroy() {
+    if (!instance_) return;
+    Impl& m = *instance_->impl_;
+    NativeTextInput::setFocusHandler(nullptr);
+    Juggler::main().purge();
+    // Take the whole list down: no listener of a finished run may be called again.
+    m.stage->dispose();
+    DisplayObject::releaseDeferred();
+    m.timers.clear();
+    m.frameHooks.clear();
+    m.overlayHooks.clear();
+    m.hookScratch.clear();
+    if (m.audioUp) audio::shutdown();
+    TextureData::releaseAll();
+    TextureData::setRenderer(nullptr);
+    m.stageTarget.reset();
+    m.support.reset();
+    m.renderer.reset();
+    m.window.reset();
+    SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_PARTS);
+    SDL_Quit();
+    delete instance_;
+    instance_ = nullptr;
+}
+
+Stage& App::stage() { return *impl_->stage; }
+std::shared_ptr<Stage> App::stagePtr() { return impl_->stage; }
+Juggler& App::juggler() { return Juggler::main(); }
+const AppConfig& App::config() const { return impl_->config; }
+double App::frameTime() const { return impl_->frameTime; }
+int App::rendererLevel() const { return impl_->rendererLevel; }
+
+void App::setFrameRate(int fps) { impl_->frameRate = std::clamp(fps, 1, 240); }
+int App::frameRate() const { return impl_->frameRate; }
+void App::start() { impl_->stopped = false; }
+void App::stop() { impl_->stopped = true; }
+bool App::isStopped() const { return impl_->stopped; }
+void App::quit() { impl_->quit = true; }
+bool App::quitRequested() const { return impl_->quit; }
+
+int App::run() {
+    Impl& m = *impl_;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!m.quit) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = std::min(0.25, (now - last) / freq);
+        last = now;
+        step(dt);
+        double spent = (SDL_GetPerformanceCounter() - now) / freq;
+        double wait = 1.0 / m.frameRate - spent;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+    return 0;
+}
+
+// One frame: input, enter-frame events, animation, services, drawing. While stopped the display
+// list gets no input, frames or animation; activation, timers and services go on.
+void App::step(double seconds) {
+    Impl& m = *impl_;
+    m.frameTime = seconds;
+    DisplayObject::setInFrame(true);
+    TextureData::collectGarbage();
+    m.pollSdl();
+    m.processAppInput();
+    if (!m.stopped) {
+        m.processTouches();
+        m.processKeys();
+        m.dispatchEnterFrame(seconds);
+        Juggler::main().advanceTime(seconds);
+    } else {
+        m.touchQueue.clear();
+        m.inputQueue.erase(std::remove_if(m.inputQueue.begin(), m.inputQueue.end(),
+                                          [](const Impl::AppInput& i) { return i.kind == Impl::Kind::KEY || i.kind == Impl::Kind::TEXT; }),
+                           m.inputQueue.end());
+    }
+    m.clock += seconds;
+    m.runTimers();
+    AssetManager::pumpAll(ASSET_BUDGET);
+    audio::pumpEvents();
+    HttpRequest::pumpAll();
+    NativeExtension::pumpAll();
+    m.runHooks(m.frameHooks, seconds);
+    m.statsFrames++;
+    m.statsTime += seconds;
+    m.render();
+    DisplayObject::setInFrame(false);
+    DisplayObject::releaseDeferred();
+}
+
+void App::stepFrames(int frames, double seconds) {
+    for (int i = 0; i < frames; ++i) step(seconds);
+}
+
+void App::Impl::dispatchEnterFrame(double seconds) {
+    enterFrameTargets.clear();
+    auto collect = [&](auto& self, const DisplayObjectPtr& o) -> void {
+        if (o->hasEventListener(EventType::ENTER_FRAME)) enterFrameTargets.push_back(o);
+        if (auto* c = dynamic_cast<DisplayObjectContainer*>(o.get()))
+            for (const auto& ch : c->children()) self(self, ch);
+    };
+    collect(collect, stage);
+    for (std::size_t i = 0; i < enterFrameTargets.size(); ++i) {
+        DisplayObject* o = enterFrameTargets[i].get();
+        if (o->isDisposed()) continue;
+        EnterFrameEvent e(seconds);
+        o->dispatchEvent(e);
+    }
+    enterFrameTargets.clear();
+}
+
+// ---- timers and hooks ------------------------------------------------------------------------------
+
+int App::setTimeout(double seconds, std::function<void()> fn) {
+    int id = impl_->nextTimerId++;
+    impl_->timers.push_back({id, impl_->clock + std::max(0.0, seconds), std::move(fn)});
+    return id;
+}
+
+void App::cancelTimer(int id) {
+    auto& t = impl_->timers;
+    t.erase(std::remove_if(t.begin(), t.end(), [id](const Impl::Timer& x) { return x.id == id; }), t.end());
+}
+
+void App::Impl::runTimers() {
+    // Timers set by a callback wait for the next frame at least.
+    const int lastId = nextTimerId - 1;
+    for (;;) {
+        auto due = timers.end();
+        for (auto it = timers.begin(); it != timers.end(); ++it)
+            if (it->id <= lastId && it->due <= clock + 1e-9 && (due == timers.end() || it->due < due->due)) due = it;
+        if (due == timers.end()) return;
+        std::function<void()> fn = std::move(due->fn);
+        timers.erase(due);
+        if (fn) fn();
+    }
+}
+
+void App::addFrameHook(const void* owner, std::function<void(double)> fn) {
+    removeFrameHook(owner);
+    impl_->frameHooks.push_back(std::make_shared<Impl::Hook>(Impl::Hook{owner, std::move(fn)}));
+}
+
+void App::removeFrameHook(const void* owner) {
+    auto& h = impl_->frameHooks;
+    for (auto& x : h)
+        if (x->owner == owner) x->removed = true;
+    h.erase(std::remove_if(h.begin(), h.end(), [](const auto& x) { return x->removed; }), h.end());
+}
+
+void App::addOverlayHook(const void* owner, std::function<void()> fn) {
+    removeOverlayHook(owner);
+    impl_->overlayHooks.push_back(
+        std::make_shared<Impl::Hook>(Impl::Hook{owner, [f = std::move(fn)](double) { f(); }}));
+}
+
+void App::removeOverlayHook(const void* owner) {
+    auto& h = impl_->overlayHooks;
+    for (auto& x : h)
+        if (x->owner == owner) x->removed = true;
+    h.erase(std::remove_if(h.begin(), h.end(), [](const auto& x) { return x->removed; }), h.end());
+}
+
+void App::Impl::runHooks(std::vector<std::shared_ptr<Hook>>& hooks, double seconds) {
+    if (hooks.empty()) return;
+    std::size_t base = hookScratch.size();  // overlay hooks may run from inside a frame hook's turn
+    hookScratch.insert(hookScratch.end(), hooks.begin(), hooks.end());
+    for (std::size_t i = base; i < hookScratch.size(); ++i) {
+        std::shared_ptr<Hook> h = hookScratch[i];
+        if (!h->removed) h->fn(seconds);
+    }
+    hookScratch.resize(base);
+}
+
+// ---- drawing ---------------------------------------------------------------------------------------
+
+void App::Impl::render() {
+    SDL_Renderer* r = renderer.get();
+    SDL_SetRenderTarget(r, nullptr);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r, &ow, &oh);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    Matrix base;
+    base.a = static_cast<float>(ow) / Stage::STAGE_WIDTH;
+    base.d = static_cast<float>(oh) / Stage::STAGE_HEIGHT;
+    support->begin(base * stage->transformationMatrix(), ow, oh);
+    stage->render(*support, 1.0f);
+    support->end();
+
+    Matrix native;
+    native.a = static_cast<float>(ow) / winW;
+    native.d = static_cast<float>(oh) / winH;
+    support->begin(native, ow, oh);
+    SdlRenderSupport::setOverlay(support.get());
+    if (NativeTextInput* in = NativeTextInput::focused(); in && in->visible()) in->render();
+    runHooks(overlayHooks, frameTime);
+    if (statsShown) renderStats();
+    SdlRenderSupport::setOverlay(nullptr);
+    support->end();
+    SDL_RenderPresent(r);
+}
+
+std::vector<uint32_t> App::readStagePixels() {
+    Impl& m = *impl_;
+    SDL_Renderer* r = m.renderer.get();
+    std::vector<uint32_t> px(static_cast<std::size_t>(Stage::STAGE_WIDTH) * Stage::STAGE_HEIGHT, 0);
+    if (!m.stageTarget)
+        m.stageTarget.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
+                                              Stage::STAGE_HEIGHT));
+    if (!m.stageTarget || SDL_SetRenderTarget(r, m.stageTarget.get()) != 0) {
+        log::warn(std::string("cannot read the stage back: ") + SDL_GetError());
+        return px;
+    }
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    m.support->begin(m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
+    m.stage->render(*m.support, 1.0f);
+    m.support->end();
+    SDL_RenderFlush(r);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), Stage::STAGE_WIDTH * 4);
+    SDL_SetRenderTarget(r, nullptr);
+    for (uint32_t& p : px) p |= 0xFF000000u;  // the stage is opaque; blending rounds the alpha
+    return px;
+}
+
+uint32_t App::stagePixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= Stage::STAGE_WIDTH || y >= Stage::STAGE_HEIGHT) return 0;
+    return readStagePixels()[static_cast<std::size_t>(y) * Stage::STAGE_WIDTH + x];
+}
+
+bool App::saveScreenshot(const std::string& pngPath) {
+    BitmapData bmp(Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
+    bmp.pixels() = readStagePixels();
+    return bmp.savePng(pngPath);
+}
+
+DisplayObject* App::objectAt(float stageX, float stageY) { return impl_->stage->hitTestAt(stageX, stageY); }
+
+void App::showStats(bool show) { impl_->statsShown = show; }
+bool App::statsShown() const { return impl_->statsShown; }
+
+// Frames per second and resident memory in megabytes, in small block digits at the top left.
+void App::Impl::renderStats() {
+    if (statsTime >= 0.5) {
+        fps = statsFrames / statsTime;
+        statsFrames = 0;
+        statsTime = 0;
+        long pages = 0, resident = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(f);
+        }
+        residentMb = resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    }
+    static const uint16_t DIGITS[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+    constexpr float PX = 2;
+    support->pushMatrix(Matrix{});
+    Matrix box;
+    box.tx = 2;
+    box.ty = 2;
+    support->pushMatrix(box);
+    support->drawQuad(86, 28, 0x000000, 0.6f, BlendMode::NORMAL);
+    support->popMatrix();
+    auto drawNumber = [&](int value, float x, float y, uint32_t color) {
+        char text[16];
+        int n = std::snprintf(text, sizeof text, "%d", std::clamp(value, 0, 99999));
+        for (int i = 0; i < n; ++i) {
+            uint16_t bits = DIGITS[text[i] - '0'];
+            for (int row = 0; row < 5; ++row)
+                for (int col = 0; col < 3; ++col)
+                    if (bits & (1 << (14 - row * 3 - col))) {
+                        Matrix m;
+                        m.tx = x + (i * 4 + col) * PX;
+                        m.ty = y + row * PX;
+                        support->pushMatrix(m);
+                        support->drawQuad(PX, PX, color, 1, BlendMode::NORMAL);
+                        support->popMatrix();
+                    }
+        }
+    };
+    drawNumber(static_cast<int>(fps + 0.5), 6, 6, 0x66FF66);
+    drawNumber(static_cast<int>(residentMb + 0.5), 6, 18, 0xFFDD44);
+    support->popMatrix();
+}
+
+// ---- window ----------------------------------------------------------------------------------------
+
+void App::resizeWindow(int w, int h) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    SDL_SetWindowSize(impl_->window.get(), w, h);
+    impl_->applyWindowSize(w, h);
+}
+
+int App::windowWidth() const { return impl_->winW; }
+int App::windowHeight() const { return impl_->winH; }
+
+Point App::Impl::nativeToStage(float nx, float ny) const {
+    return {nx * Stage::STAGE_WIDTH / winW, ny * Stage::STAGE_HEIGHT / winH};
+}
+Point App::nativeToStage(float nx, float ny) const { return impl_->nativeToStage(nx, ny); }
+Point App::stageToNative(float sx, float sy) const {
+    return {sx * impl_->winW / Stage::STAGE_WIDTH, sy * impl_->winH / Stage::STAGE_HEIGHT};
+}
+
+void App::Impl::applyWindowSize(int w, int h) {
+    if (w == winW && h == winH) return;
+    winW = w;
+    winH = h;
+    stage->setNativeSize(w, h);
+    AppInput in(Kind::RESIZE);
+    in.w = w;
+    in.h = h;
+    inputQueue.push_back(std::move(in));
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#pragma once
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/App.h"
+#include "platform/display/SdlRenderSupport.h"
+#include "platform/input/KeyboardEvent.h"
+
+namespace platform {
+
+struct SdlDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+// Everything the app owns; split over App.cpp (life cycle, frame, drawing) and AppInput.cpp
+// (SDL events, touches, keys).
+struct App::Impl {
+    AppConfig config;
+    std::unique_ptr<SDL_Window, SdlDeleter> window;
+    std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
+    std::unique_ptr<SDL_Texture, SdlDeleter> stageTarget;  // readStagePixels draws here
+    std::unique_ptr<SdlRenderSupport> support;
+    std::shared_ptr<Stage> stage;
+    int rendererLevel = 2;
+    bool audioUp = false;
+
+    int winW = Stage::STAGE_WIDTH, winH = Stage::STAGE_HEIGHT;
+    double frameTime = 1.0 / 60.0, clock = 0;
+    int frameRate = 60;
+    bool stopped = false, quit = false, active = true;
+
+    // ---- input, gathered from SDL and from tests, delivered in the next frame ----
+    struct TouchInput {
+        int id;
+        TouchPhase phase;
+        float x, y;
+    };
+    enum class Kind { KEY, TEXT, ACTIVATE, CLOSE, RESIZE };
+    struct AppInput {
+        explicit AppInput(Kind k) : kind(k) {}
+        Kind kind;
+        uint32_t code = 0;  // key code
+        bool flag = false;  // key down / active
+        int w = 0, h = 0;   // new window size
+        std::string text;
+    };
+    std::vector<TouchInput> touchQueue, touchWork;
+    std::vector<AppInput> inputQueue, inputWork;
+    std::vector<Touch> touches;  // touches down now, with the object each began on
+    std::vector<int> changedIds;
+    std::vector<DisplayObjectPtr> touchTargets, chain;
+    std::vector<DisplayObject*> visited;
+    std::map<SDL_FingerID, int> fingers;
+    bool mouseDown = false;
+    bool lastKeyPrevented = false;
+
+    // ---- frame clock services ----
+    struct Timer {
+        int id;
+        double due;
+        std::function<void()> fn;
+    };
+    std::vector<Timer> timers;
+    int nextTimerId = 1;
+    struct Hook {
+        const void* owner;
+        std::function<void(double)> fn;
+        bool removed = false;
+    };
+    std::vector<std::shared_ptr<Hook>> frameHooks, overlayHooks, hookScratch;
+    std::vector<DisplayObjectPtr> enterFrameTargets;
+    std::vector<std::string> openedUrls;
+
+    // ---- stats overlay ----
+    bool statsShown = false;
+    int statsFrames = 0;
+    double statsTime = 0, fps = 0, residentMb = 0;
+
+    void queueTouch(int id, TouchPhase phase, float x, float y);
+    void pollSdl();
+    void processAppInput();
+    void processTouches();
+    void processKeys();
+    void dispatchEnterFrame(double seconds);
+    void runTimers();
+    void runHooks(std::vector<std::shared_ptr<Hook>>& hooks, double seconds);
+    void render();
+    void renderStats();
+    void applyWindowSize(int w, int h);
+    Point nativeToStage(float nx, float ny) const;
+};
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include <SDL.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app/App.h"
+#include "platform/app/AppImpl.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+
+// Only plain web addresses: no other scheme, no blanks or control characters that a shell or
+// a desktop handler could read differently.
+bool App::openURL(const std::string& url) {
+    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F || c == '"' || c == '\'' || c == '`' || c == '\\';
+    });
+    if (!web || !clean || url.size() > 2048) {
+        log::warn("refused to open the address \"" + url + "\"");
+        return false;
+    }
+    impl_->openedUrls.push_back(url);
+    if (impl_->config.headless) return true;
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        log::warn("cannot open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+const std::vector<std::string>& App::openedURLs() const { return impl_->openedUrls; }
+
+namespace gpu {
+
+const char* levelName(int level) {
+    switch (level) {
+        case 0: return "accelerated+vsync";
+        case 1: return "accelerated";
+        default: return "software";
+    }
+}
+
+// The app's renderer is made before the game probes, richest level first; a level counts as
+// available when the renderer in use offers at least what it needs and can draw.
+void probe(int level, std::function<void(bool ok)> answer) {
+    if (!answer) return;
+    if (!App::exists()) {
+        answer(false);
+        return;
+    }
+    App::instance().setTimeout(0, [level, answer = std::move(answer)] {
+        if (!App::exists()) return;
+        SDL_Renderer* r = App::instance().impl().renderer.get();
+        SDL_RendererInfo info{};
+        bool ok = r && SDL_GetRendererInfo(r, &info) == 0 && App::instance().rendererLevel() <= level;
+        if (ok) {
+            // A renderer that cannot even clear its target does not count.
+            ok = SDL_RenderClear(r) == 0;
+        }
+        answer(ok);
+    });
+}
+
+}  // namespace gpu
+
+namespace storage {
+
+bool permissionGranted(const std::string& folder, std::string* reason) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (folder.empty()) return refuse("no save folder");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) return refuse("cannot create the save folder " + folder);
+    fs::path probe = fs::path(folder) / ".write-probe";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << "ok") || !out.flush()) {
+            out.close();
+            fs::remove(probe, ec);
+            return refuse("the save folder " + folder + " is not writable");
+        }
+    }
+    fs::remove(probe, ec);
+    return true;
+}
+
+}  // namespace storage
+
+}  // namespace platform

@@ -1,0 +1,505 @@
+#include "platform/assets/AssetManager.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/display/TextureData.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// About what creating and filling a texture costs on the software renderer (1 ms per MB).
+constexpr double UPLOAD_SECONDS_PER_BYTE = 1e-3 / (1024.0 * 1024.0);
+
+enum class Kind { PICTURE, XML, ATLAS };
+
+struct Entry {
+    Kind kind;
+    std::string path, xmlPath, stem;
+    // Filled on the worker.
+    BitmapDataPtr bitmap;
+    std::string xmlText;
+    std::unique_ptr<pugi::xml_document> doc;
+    std::string errorPath, error;
+};
+using EntryPtr = std::shared_ptr<Entry>;
+
+// Shared between a manager and its worker thread.
+struct Job {
+    std::mutex mutex;
+    std::deque<EntryPtr> todo, ready;
+    bool running = false;
+    std::atomic<bool> cancel{false};
+};
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno ? errno : ENOENT);
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0) {
+        error = "cannot tell the file's size";
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        error = "read error";
+        return false;
+    }
+    return true;
+}
+
+void loadOnWorker(Entry& e) {
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (e.kind == Kind::XML) {
+        if (!readFile(e.path, bytes, err)) {
+            e.errorPath = e.path;
+            e.error = "cannot read: " + err;
+            return;
+        }
+        e.doc = std::make_unique<pugi::xml_document>();
+        if (!AssetManager::parseXml(std::string(bytes.begin(), bytes.end()), *e.doc, &err)) {
+            e.doc.reset();
+            e.errorPath = e.path;
+            e.error = "not valid XML: " + err;
+        }
+        return;
+    }
+    if (!readFile(e.path, bytes, err)) {
+        e.errorPath = e.path;
+        e.error = "cannot read: " + err;
+        return;
+    }
+    e.bitmap = BitmapData::decode(bytes, &err);
+    if (!e.bitmap) {
+        e.errorPath = e.path;
+        e.error = "cannot decode the picture: " + (err.empty() ? std::string("unknown format") : err);
+        return;
+    }
+    if (e.kind == Kind::ATLAS) {
+        if (!readFile(e.xmlPath, bytes, err)) {
+            e.errorPath = e.xmlPath;
+            e.error = "cannot read the atlas description: " + err;
+            e.bitmap.reset();
+            return;
+        }
+        std::string text = AssetManager::cutAfterRoot(std::string(bytes.begin(), bytes.end()));
+        pugi::xml_document check;
+        if (!AssetManager::parseXml(text, check, &err)) {
+            e.errorPath = e.xmlPath;
+            e.error = "the atlas description is not valid XML: " + err;
+            e.bitmap.reset();
+            return;
+        }
+        e.xmlText = std::move(text);
+    }
+}
+
+// SDL keeps per-thread error text; threads it did not start must hand it back themselves.
+struct SdlThreadCleanup {
+    ~SdlThreadCleanup() { SDL_TLSCleanup(); }
+};
+
+void workerMain(std::shared_ptr<Job> job) {
+    SdlThreadCleanup cleanup;
+    for (;;) {
+        EntryPtr e;
+        {
+            std::lock_guard lock(job->mutex);
+            if (job->cancel || job->todo.empty()) {
+                job->running = false;
+                return;
+            }
+            e = job->todo.front();
+            job->todo.pop_front();
+        }
+        loadOnWorker(*e);
+        std::lock_guard lock(job->mutex);
+        if (job->cancel) {
+            job->running = false;
+            return;
+        }
+        job->ready.push_back(std::move(e));
+    }
+}
+
+struct Statics {
+    std::vector<AssetManager*> managers;
+    std::string baseDir;
+    bool baseKnown = false;
+};
+
+Statics& statics() {
+    static Statics s;
+    return s;
+}
+
+std::string parentOf(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+Kind kindOf(const std::string& path) {
+    std::string ext;
+    auto dot = path.rfind('.');
+    auto slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (ext == "xml" || ext == "pex" || ext == "fnt") ? Kind::XML : Kind::PICTURE;
+}
+
+}  // namespace
+
+struct AssetManager::Impl {
+    std::vector<EntryPtr> queue;
+    std::shared_ptr<Job> job = std::make_shared<Job>();
+    std::thread worker;
+    bool loading = false;
+    int total = 0, finished = 0;
+    double lastReported = -1;
+    std::vector<std::function<void(double)>> progress;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    std::map<std::string, TexturePtr> textures;
+    std::map<std::string, TextureAtlasPtr> atlases;
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> xmls;
+    std::map<std::string, BitmapDataPtr> bitmaps;
+
+    void stopWorker() {
+        {
+            std::lock_guard lock(job->mutex);
+            job->cancel = true;
+            job->todo.clear();
+            job->ready.clear();
+        }
+        if (worker.joinable()) worker.join();
+        job = std::make_shared<Job>();
+    }
+};
+
+AssetManager::AssetManager(float scale) : impl_(std::make_unique<Impl>()), scale_(scale) {
+    statics().managers.push_back(this);
+}
+
+AssetManager::~AssetManager() {
+    auto& m = statics().managers;
+    m.erase(std::remove(m.begin(), m.end(), this), m.end());
+    impl_->stopWorker();
+}
+
+void AssetManager::setBaseDir(const std::string& dir) {
+    statics().baseDir = dir;
+    while (statics().baseDir.size() > 1 && statics().baseDir.back() == '/') statics().baseDir.pop_back();
+    statics().baseKnown = true;
+}
+
+const std::string& AssetManager::baseDir() {
+    Statics& s = statics();
+    if (!s.baseKnown) {
+        s.baseKnown = true;
+        if (const char* data = std::getenv("GLOAMSTEAD_DATA"); data && *data) {
+            s.baseDir = parentOf(data);  // it names .../data; paths start with "data/"
+        } else {
+            char buf[4096];
+            ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+            s.baseDir = n > 0 ? parentOf(std::string(buf, static_cast<std::size_t>(n))) : ".";
+        }
+    }
+    return s.baseDir;
+}
+
+std::string AssetManager::resolve(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    return baseDir() + "/" + path;
+}
+
+void AssetManager::resetForTests() {
+    statics().baseKnown = false;
+    statics().baseDir.clear();
+}
+
+std::string AssetManager::stemOf(const std::string& path) {
+    auto slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+void AssetManager::enqueue(const std::string& path) {
+    auto e = std::make_shared<Entry>();
+    e->kind = kindOf(path);
+    e->path = resolve(path);
+    e->stem = stemOf(path);
+    impl_->queue.push_back(std::move(e));
+}
+
+void AssetManager::enqueue(const std::string& picturePath, const std::string& xmlPath) {
+    auto e = std::make_shared<Entry>();
+    e->kind = Kind::ATLAS;
+    e->path = resolve(picturePath);
+    e->xmlPath = resolve(xmlPath);
+    e->stem = stemOf(picturePath);
+    impl_->queue.push_back(std::move(e));
+}
+
+void AssetManager::loadQueue(std::function<void(double)> progress) {
+    Impl& im = *impl_;
+    if (progress) im.progress.push_back(std::move(progress));
+    if (!im.loading) {
+        im.loading = true;
+        im.total = im.finished = 0;
+        im.lastReported = -1;
+    }
+    if (im.queue.empty()) return;  // the next pump reports 1
+    im.total += static_cast<int>(im.queue.size());
+    bool start = false;
+    {
+        std::lock_guard lock(im.job->mutex);
+        for (auto& e : im.queue) im.job->todo.push_back(std::move(e));
+        if (!im.job->running) im.job->running = start = true;
+    }
+    im.queue.clear();
+    if (start) {
+        if (im.worker.joinable()) im.worker.join();  // an earlier worker that has already ended
+        im.worker = std::thread(workerMain, im.job);
+    }
+}
+
+bool AssetManager::isLoading() const { return impl_->loading; }
+
+int AssetManager::numQueuedAssets() const {
+    return static_cast<int>(impl_->queue.size()) + (impl_->loading ? impl_->total - impl_->finished : 0);
+}
+
+TextureAtlasPtr AssetManager::getTextureAtlas(const std::string& stem) const {
+    auto it = impl_->atlases.find(stem);
+    return it == impl_->atlases.end() ? nullptr : it->second;
+}
+
+TexturePtr AssetManager::getTexture(const std::string& stem) const {
+    auto it = impl_->textures.find(stem);
+    if (it != impl_->textures.end()) return it->second;
+    // Sub-textures of the loaded atlases answer by their own names.
+    for (const auto& [name, atlas] : impl_->atlases)
+        if (atlas->hasTexture(stem)) return atlas->getTexture(stem);
+    return nullptr;
+}
+
+pugi::xml_document* AssetManager::getXml(const std::string& stem) const {
+    auto it = impl_->xmls.find(stem);
+    return it == impl_->xmls.end() ? nullptr : it->second.get();
+}
+
+BitmapDataPtr AssetManager::getBitmapData(const std::string& stem) const {
+    auto it = impl_->bitmaps.find(stem);
+    return it == impl_->bitmaps.end() ? nullptr : it->second;
+}
+
+void AssetManager::releaseBitmapData(const std::string& stem) { impl_->bitmaps.erase(stem); }
+
+void AssetManager::removeTexture(const std::string& stem) {
+    impl_->textures.erase(stem);
+    impl_->atlases.erase(stem);
+}
+
+void AssetManager::purge() {
+    Impl& im = *impl_;
+    im.stopWorker();  // a load in progress is dropped without further callbacks
+    im.queue.clear();
+    im.progress.clear();
+    im.loading = false;
+    im.total = im.finished = 0;
+    im.textures.clear();
+    im.atlases.clear();
+    im.xmls.clear();
+    im.bitmaps.clear();
+    errors_.clear();
+}
+
+bool AssetManager::hasError(const std::string& stem) const {
+    for (const LoadError& e : errors_)
+        if (e.stem == stem || stemOf(e.path) == stem) return true;
+    return false;
+}
+
+void AssetManager::pumpAll(double budgetSeconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(budgetSeconds);
+    auto& managers = statics().managers;
+    // Index loop: a callback may create or destroy managers.
+    for (std::size_t i = 0; i < managers.size(); ++i) {
+        double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        managers[i]->pump(std::max(0.0, left));
+    }
+}
+
+void AssetManager::pump(double budgetSeconds) {
+    Impl& im = *impl_;
+    if (!im.loading) return;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(budgetSeconds);
+    // At least one finished file per frame, so that loading always moves on.
+    for (int done = 0;; ++done) {
+        if (done > 0 && Clock::now() >= deadline) break;
+        EntryPtr e;
+        {
+            std::lock_guard lock(im.job->mutex);
+            if (im.job->ready.empty()) break;
+            // A big upload that would not fit in what is left waits for a frame of its own.
+            if (done > 0 && im.job->ready.front()->bitmap) {
+                const auto& b = *im.job->ready.front()->bitmap;
+                const double estimate = UPLOAD_SECONDS_PER_BYTE * 4.0 * b.width() * b.height();
+                if (Clock::now() + std::chrono::duration<double>(estimate) > deadline) break;
+            }
+            e = std::move(im.job->ready.front());
+            im.job->ready.pop_front();
+        }
+        ++im.finished;
+        if (e->error.empty()) {
+            switch (e->kind) {
+                case Kind::XML: im.xmls[e->stem] = std::move(e->doc); break;
+                case Kind::PICTURE:
+                case Kind::ATLAS: {
+                    TexturePtr tex = Texture::fromBitmap(e->bitmap, scale_);
+                    if (!tex) {
+                        e->errorPath = e->path;
+                        e->error = "the texture could not be created";
+                        break;
+                    }
+                    // Upload now, inside this frame's budget, not on the first draw.
+                    if (SDL_Renderer* r = TextureData::renderer()) tex->data()->sdlTexture(r);
+                    im.bitmaps[e->stem] = e->bitmap;
+                    if (e->kind == Kind::PICTURE) im.textures[e->stem] = tex;
+                    else im.atlases[e->stem] = std::make_shared<TextureAtlas>(tex, e->xmlText, e->stem);
+                    break;
+                }
+            }
+        }
+        if (!e->error.empty()) {
+            errors_.push_back({e->errorPath, e->error, e->stem});
+            log::warnOnce("assets: cannot load " + e->errorPath + ": " + e->error);
+        }
+    }
+
+    const double p = im.total > 0 ? static_cast<double>(im.finished) / im.total : 1.0;
+    const bool complete = im.finished >= im.total;
+    if (p == im.lastReported && !complete) return;
+    im.lastReported = p;
+    std::weak_ptr<int> alive = im.alive;
+    if (complete) {
+        im.loading = false;
+        auto callbacks = std::move(im.progress);
+        im.progress.clear();
+        for (auto& cb : callbacks) {
+            cb(1.0);
+            if (alive.expired()) return;  // the manager went away in the callback
+        }
+    } else {
+        auto callbacks = im.progress;  // a callback may queue more
+        for (auto& cb : callbacks) {
+            cb(p);
+            if (alive.expired()) return;
+        }
+    }
+}
+
+// ---- lenient XML -------------------------------------------------------------------------------
+
+std::string AssetManager::cutAfterRoot(const std::string& text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    int depth = 0;
+    while (i < n) {
+        std::size_t lt = text.find('<', i);
+        if (lt == std::string::npos) break;
+        if (text.compare(lt, 4, "<!--") == 0) {
+            std::size_t end = text.find("-->", lt + 4);
+            if (end == std::string::npos) break;
+            i = end + 3;
+            continue;
+        }
+        if (text.compare(lt, 9, "<![CDATA[") == 0) {
+            std::size_t end = text.find("]]>", lt + 9);
+            if (end == std::string::npos) break;
+            i = end + 3;
+            continue;
+        }
+        if (text.compare(lt, 2, "<?") == 0) {
+            std::size_t end = text.find("?>", lt + 2);
+            if (end == std::string::npos) break;
+            i = end + 2;
+            continue;
+        }
+        if (text.compare(lt, 2, "<!") == 0) {  // a document type declaration
+            std::size_t gt = text.find('>', lt);
+            std::size_t bracket = text.find('[', lt);
+            if (bracket != std::string::npos && bracket < gt) {
+                gt = text.find("]>", bracket);
+                if (gt != std::string::npos) ++gt;
+            }
+            if (gt == std::string::npos) break;
+            i = gt + 1;
+            continue;
+        }
+        std::size_t j = lt + 1;
+        char quote = 0;
+        for (; j < n; ++j) {
+            char c = text[j];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (j >= n) break;
+        const bool closing = text[lt + 1] == '/';
+        const bool selfClosing = text[j - 1] == '/';
+        if (closing) --depth;
+        else if (!selfClosing) ++depth;
+        if (depth <= 0) return text.substr(0, j + 1);
+        i = j + 1;
+    }
+    return text;
+}
+
+bool AssetManager::parseXml(const std::string& text, pugi::xml_document& doc, std::string* error) {
+    const std::string cut = cutAfterRoot(text);
+    pugi::xml_parse_result res = doc.load_buffer(cut.data(), cut.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!res) {
+        if (error) *error = std::string(res.description()) + " at offset " + std::to_string(res.offset);
+        return false;
+    }
+    if (!doc.document_element()) {
+        if (error) *error = "no root element";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/display/Event.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
+
+namespace platform {
+namespace {
+
+// Every live dispatcher, so an owner can drop its listeners everywhere at once.
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_set<EventDispatcher*>& registry() {
+    static std::unordered_set<EventDispatcher*> r;
+    return r;
+}
+
+// Snapshot buffers, one per nesting level of dispatch; they keep their capacity so a steady
+// frame allocates nothing.
+int dispatchDepth = 0;
+
+}  // namespace
+
+EventDispatcher::EventDispatcher() {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().insert(this);
+}
+
+EventDispatcher::~EventDispatcher() {
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        registry().erase(this);
+    }
+    for (auto& l : listeners_) l->removed = true;
+}
+
+bool EventDispatcher::isDispatching() { return dispatchDepth > 0; }
+
+EventDispatcher::HandlerKey EventDispatcher::tagKey(int tag) {
+    HandlerKey k{};
+    k.fill(0xFF);  // never the bytes of a member pointer with its type hash
+    std::memcpy(k.data(), &tag, sizeof(tag));
+    return k;
+}
+
+template <class Pred>
+void EventDispatcher::takeOut(Pred pred, Trash& trash) {
+    auto it = std::stable_partition(listeners_.begin(), listeners_.end(), [&](const ListenerPtr& l) { return !pred(*l); });
+    for (auto i = it; i != listeners_.end(); ++i) {
+        (*i)->removed = true;
+        trash.push_back(std::move(*i));
+    }
+    listeners_.erase(it, listeners_.end());
+}
+
+void EventDispatcher::addListener(EventType type, const void* owner, const HandlerKey& key, std::function<void(Event&)> fn) {
+    if (hasListener(type, owner, key)) return;
+    auto l = std::make_shared<Listener>();
+    l->type = type;
+    l->owner = owner;
+    l->key = key;
+    l->fn = std::move(fn);
+    listeners_.push_back(std::move(l));
+}
+
+void EventDispatcher::removeListener(EventType type, const void* owner, const HandlerKey& key) {
+    Trash trash;
+    takeOut([&](const Listener& l) { return l.type == type && l.owner == owner && l.key == key; }, trash);
+}
+
+bool EventDispatcher::hasListener(EventType type, const void* owner, const HandlerKey& key) const {
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [&](const ListenerPtr& l) { return l->type == type && l->owner == owner && l->key == key; });
+}
+
+void EventDispatcher::addEventListener(EventType type, const void* owner, std::function<void(Event&)> fn, int tag) {
+    addListener(type, owner, tagKey(tag), std::move(fn));
+}
+
+void EventDispatcher::removeEventListener(EventType type, const void* owner, int tag) {
+    removeListener(type, owner, tagKey(tag));
+}
+
+bool EventDispatcher::hasEventListener(EventType type) const {
+    return std::any_of(listeners_.begin(), listeners_.end(), [&](const ListenerPtr& l) { return l->type == type; });
+}
+
+void EventDispatcher::removeEventListeners(EventType type) {
+    Trash trash;
+    takeOut([&](const Listener& l) { return l.type == type; }, trash);
+}
+
+void EventDispatcher::removeEventListeners() {
+    Trash trash;
+    takeOut([](const Listener&) { return true; }, trash);
+}
+
+void EventDispatcher::removeEventListenersOf(const void* owner) {
+    Trash trash;
+    takeOut([&](const Listener& l) { return l.owner == owner; }, trash);
+}
+
+void EventDispatcher::removeAllListenersOf(const void* owner) {
+    Trash trash;  // destroyed after the lock: a listener's captures may own dispatchers
+    std::lock_guard<std::mutex> lock(registryMutex());
+    for (EventDispatcher* d : registry()) d->takeOut([&](const Listener& l) { return l.owner == owner; }, trash);
+}
+
+void EventDispatcher::dispatchEvent(Event& event) {
+    if (!event.target()) event.setTarget(this);
+    event.setCurrentTarget(this);
+    invokeListeners(event);
+}
+
+void EventDispatcher::dispatchEventWith(EventType type, bool bubbles) {
+    Event e(type, bubbles);
+    dispatchEvent(e);
+}
+
+void EventDispatcher::invokeListeners(Event& event) {
+    // A deque: growing it for a nested dispatch leaves the outer buffers where they are.
+    static std::deque<std::vector<ListenerPtr>> snapshots;
+    bool any = std::any_of(listeners_.begin(), listeners_.end(), [&](const ListenerPtr& l) { return l->type == event.type(); });
+    if (!any) return;
+    std::size_t depth = static_cast<std::size_t>(dispatchDepth++);
+    while (snapshots.size() <= depth) snapshots.emplace_back();
+    auto& snap = snapshots[depth];
+    for (auto& l : listeners_)
+        if (l->type == event.type()) snap.push_back(l);
+    // `this` may be gone after any call; only the snapshot is touched from here on.
+    for (std::size_t i = 0; i < snap.size(); ++i) {
+        Listener& l = *snap[i];
+        if (l.removed) continue;
+        l.fn(event);
+        if (event.stopsImmediatePropagation()) break;
+    }
+    snap.clear();
+    --dispatchDepth;
+}
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+#include "platform/display/TextField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/FontRegistry.h"
+#include "platform/display/Image.h"
+#include "platform/display/RenderSupport.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextRasterizer.h"
+
+namespace platform {
+
+struct TextField::Cache {
+    // Layout, in pixels at `scale`.
+    bool layoutValid = false;
+    unsigned fontGeneration = 0;
+    float scale = 1.0f;
+    FontFace face;
+    TextLayout layout;
+    // The drawn text: the part of the layout inside the box.
+    bool textureValid = false;
+    TexturePtr texture;
+    std::shared_ptr<Image> image;
+    Rect imageRect;  // local
+    int renders = 0;
+};
+
+TextField::TextField(float width, float height, std::string text, std::string fontName, float fontSize,
+                     uint32_t color, bool bold)
+    : cache_(std::make_unique<Cache>()),
+      w_(std::max(0.0f, width)),
+      h_(std::max(0.0f, height)),
+      text_(std::move(text)),
+      fontName_(std::move(fontName)),
+      fontSize_(fontSize),
+      color_(color & 0xFFFFFF),
+      bold_(bold) {}
+
+TextField::~TextField() = default;
+
+void TextField::invalidate() {
+    cache_->layoutValid = false;
+    cache_->textureValid = false;
+}
+
+void TextField::setText(const std::string& t) {
+    if (t == text_) return;
+    text_ = t;
+    invalidate();
+}
+
+void TextField::setFontName(const std::string& f) {
+    if (f == fontName_) return;
+    fontName_ = f;
+    invalidate();
+}
+
+void TextField::setFontSize(float s) {
+    if (s == fontSize_) return;
+    fontSize_ = s;
+    invalidate();
+}
+
+// The colour only tints the drawn texture, so changing it never draws the text again.
+void TextField::setColor(uint32_t rgb) { color_ = rgb & 0xFFFFFF; }
+
+void TextField::setBold(bool b) {
+    if (b == bold_) return;
+    bold_ = b;
+    invalidate();
+}
+
+void TextField::setItalic(bool b) {
+    if (b == italic_) return;
+    italic_ = b;
+    invalidate();
+}
+
+void TextField::setUnderline(bool b) {
+    if (b == underline_) return;
+    underline_ = b;
+    invalidate();
+}
+
+void TextField::setHAlign(HAlign a) {
+    if (a == hAlign_) return;
+    hAlign_ = a;
+    invalidate();
+}
+
+void TextField::setVAlign(VAlign a) {
+    if (a == vAlign_) return;
+    vAlign_ = a;
+    invalidate();
+}
+
+void TextField::setSize(float w, float h) {
+    w = std::max(0.0f, w);
+    h = std::max(0.0f, h);
+    if (w == w_ && h == h_) return;
+    w_ = w;
+    h_ = h;
+    invalidate();
+}
+
+int TextField::ttfStyle() const {
+    return (bold_ ? TTF_STYLE_BOLD : 0) | (italic_ ? TTF_STYLE_ITALIC : 0) | (underline_ ? TTF_STYLE_UNDERLINE : 0);
+}
+
+void TextField::ensureLayout() {
+    Cache& c = *cache_;
+    FontRegistry& fonts = FontRegistry::instance();
+    if (c.layoutValid && c.fontGeneration == fonts.generation()) return;
+    c.textureValid = false;
+    c.fontGeneration = fonts.generation();
+    const int pixelSize = static_cast<int>(std::lround(fontSize_ * c.scale));
+    c.face = fonts.face(fontName_, pixelSize, ttfStyle());
+    c.layout = TextRasterizer::layout(c.face, text_, static_cast<int>(std::lround(w_ * c.scale)),
+                                      static_cast<int>(std::lround(h_ * c.scale)), hAlign_, vAlign_, true);
+    c.layoutValid = true;
+}
+
+void TextField::ensureTexture() {
+    ensureLayout();
+    Cache& c = *cache_;
+    if (c.textureValid) return;
+    c.textureValid = true;
+    c.texture.reset();
+    // Only the part of the text inside the box is drawn: what does not fit is clipped.
+    const int boxW = static_cast<int>(std::lround(w_ * c.scale));
+    const int boxH = static_cast<int>(std::lround(h_ * c.scale));
+    const int x0 = std::max(0, c.layout.x), y0 = std::max(0, c.layout.y);
+    const int x1 = std::min(boxW, c.layout.x + c.layout.width), y1 = std::min(boxH, c.layout.y + c.layout.height);
+    if (!c.face.font || x1 <= x0 || y1 <= y0) {
+        if (c.image) c.image->setVisible(false);
+        return;
+    }
+    auto bitmap = std::make_shared<BitmapData>(x1 - x0, y1 - y0, 0);
+    TextRasterizer::draw(c.face, c.layout, *bitmap, -x0, -y0);
+    ++c.renders;
+    c.texture = Texture::fromBitmap(bitmap, 1.0f, false);
+    if (!c.image) {
+        c.image = std::make_shared<Image>(c.texture);
+    } else {
+        c.image->setTexture(c.texture);
+    }
+    c.image->setVisible(true);
+    c.imageRect = Rect{x0 / c.scale, y0 / c.scale, (x1 - x0) / c.scale, (y1 - y0) / c.scale};
+    c.image->setSize(c.imageRect.width, c.imageRect.height);
+}
+
+Rect TextField::textBounds() {
+    ensureLayout();
+    const Cache& c = *cache_;
+    return Rect{c.layout.x / c.scale, c.layout.y / c.scale, c.layout.width / c.scale, c.layout.height / c.scale};
+}
+
+std::vector<std::string> TextField::layoutLines() {
+    ensureLayout();
+    std::vector<std::string> lines;
+    lines.reserve(cache_->layout.lines.size());
+    for (const TextLine& l : cache_->layout.lines) lines.push_back(l.text);
+    return lines;
+}
+
+int TextField::renderCount() const { return cache_ ? cache_->renders : 0; }
+
+float TextField::pixelScale() const { return cache_ ? cache_->scale : 1.0f; }
+
+DisplayObject* TextField::hitTest(Point local) {
+    if (disposed_ || !visible() || !touchable()) return nullptr;
+    return (local.x >= 0 && local.y >= 0 && local.x < w_ && local.y < h_) ? this : nullptr;
+}
+
+void TextField::render(RenderSupport& support, float parentAlpha) {
+    if (disposed_ || !visible() || text_.empty()) return;
+    // Draw at the window's stretch so text stays sharp on big windows. Quarter steps, so a window
+    // being dragged larger does not draw the text again at every pixel.
+    float scale = 1.0f;
+    if (const Stage* s = stage()) {
+        float sx = static_cast<float>(s->nativeWidth()) / Stage::STAGE_WIDTH;
+        float sy = static_cast<float>(s->nativeHeight()) / Stage::STAGE_HEIGHT;
+        scale = std::clamp(std::round(std::max(sx, sy) * 4.0f) / 4.0f, 1.0f, 4.0f);
+    }
+    if (scale != cache_->scale) {
+        cache_->scale = scale;
+        invalidate();
+    }
+    ensureTexture();
+    Cache& c = *cache_;
+    if (!c.texture || !c.image) return;
+    c.image->setColor(color_);
+    c.image->setSize(c.imageRect.width, c.imageRect.height);
+    support.pushMatrix(Matrix{1, 0, 0, 1, c.imageRect.x, c.imageRect.y});
+    c.image->render(support, parentAlpha * alpha());
+    support.popMatrix();
+}
+
+void TextField::dispose() {
+    if (cache_) {
+        cache_->texture.reset();
+        cache_->image.reset();
+        cache_->textureValid = false;
+    }
+    DisplayObject::dispose();
+}
+
+void TextField::registerFont(const std::string& name, const void* bytes, std::size_t size) {
+    FontRegistry::instance().registerFont(name, bytes, size);
+}
+
+void TextField::registerBitmapFont(const std::string& name, const std::string& ttfName, float size, uint32_t color,
+                                   bool outline, uint32_t outlineColor) {
+    FontRegistry::instance().registerBitmapFont(name, ttfName, size, color, outline, outlineColor);
+}
+
+void TextField::setDefaultFont(const std::string& name) { FontRegistry::instance().setDefaultFont(name); }
+
+void TextField::resetFonts() { FontRegistry::instance().reset(); }
+
+}  // namespace platform

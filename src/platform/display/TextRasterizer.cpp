@@ -1,0 +1,200 @@
+#include "platform/display/TextRasterizer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/Utf8.h"
+#include "platform/display/TextField.h"
+
+namespace platform {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+uint32_t multiply(uint32_t a, uint32_t b) {
+    auto ch = [&](int shift) { return (((a >> shift) & 0xFF) * ((b >> shift) & 0xFF) + 127) / 255; };
+    return (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+bool blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Draws one string in `rgb` at (x, y) of `target`.
+void blit(TTF_Font* font, const std::string& text, uint32_t rgb, BitmapData& target, int x, int y) {
+    SDL_Color c{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+    SurfacePtr rendered(TTF_RenderUTF8_Blended(font, text.c_str(), c));
+    if (!rendered) return;
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) return;
+    if (SDL_MUSTLOCK(argb.get()) && SDL_LockSurface(argb.get()) != 0) return;
+    const int tw = target.width(), th = target.height();
+    auto& dst = target.pixels();
+    for (int sy = 0; sy < argb->h; ++sy) {
+        int ty = y + sy;
+        if (ty < 0 || ty >= th) continue;
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + sy * argb->pitch);
+        for (int sx = 0; sx < argb->w; ++sx) {
+            int tx = x + sx;
+            if (tx < 0 || tx >= tw) continue;
+            uint32_t src = row[sx];
+            if ((src >> 24) == 0) continue;
+            uint32_t& d = dst[static_cast<std::size_t>(ty) * tw + tx];
+            d = TextRasterizer::blendOver(d, src);
+        }
+    }
+    if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
+}
+
+}  // namespace
+
+uint32_t TextRasterizer::blendOver(uint32_t dst, uint32_t src) {
+    uint32_t sa = src >> 24;
+    if (sa == 255) return src;
+    uint32_t da = dst >> 24;
+    if (da == 0) return src;
+    // Straight alpha: out = src + dst * (1 - srcA), colours weighted by their alphas.
+    uint32_t outA255 = sa * 255 + da * (255 - sa);  // alpha scaled by 255
+    if (outA255 == 0) return 0;
+    auto ch = [&](int shift) {
+        uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        return (s * sa * 255 + d * da * (255 - sa) + outA255 / 2) / outA255;
+    };
+    uint32_t outA = (outA255 + 127) / 255;
+    return (outA << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+int TextRasterizer::measure(TTF_Font* font, const std::string& s) {
+    if (s.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+void TextRasterizer::wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth,
+                                   std::vector<std::string>& out) {
+    if (maxWidth <= 0 || measure(font, para) <= maxWidth) {
+        out.push_back(para);
+        return;
+    }
+    // Words keep the blanks in front of them; a break drops the blanks where it falls.
+    std::string line;
+    bool lineHasWord = false;
+    std::size_t pos = 0;
+    while (pos < para.size()) {
+        std::size_t wordStart = para.find_first_not_of(' ', pos);
+        if (wordStart == std::string::npos) {
+            line += para.substr(pos);
+            break;
+        }
+        std::size_t wordEnd = para.find(' ', wordStart);
+        if (wordEnd == std::string::npos) wordEnd = para.size();
+        std::string candidate = line + para.substr(pos, wordEnd - pos);
+        std::string word = para.substr(wordStart, wordEnd - wordStart);
+        pos = wordEnd;
+        if (measure(font, candidate) <= maxWidth) {
+            line = std::move(candidate);
+            lineHasWord = true;
+            continue;
+        }
+        if (lineHasWord) out.push_back(trimRight(line));
+        line.clear();
+        lineHasWord = true;
+        if (measure(font, word) <= maxWidth) {
+            line = std::move(word);
+            continue;
+        }
+        // A word wider than the box breaks between characters, at least one on each line.
+        for (char32_t c : utf8::decode(word)) {
+            std::string next = line;
+            utf8::append(next, c);
+            if (!line.empty() && measure(font, next) > maxWidth) {
+                out.push_back(line);
+                line.clear();
+                utf8::append(line, c);
+            } else {
+                line = std::move(next);
+            }
+        }
+    }
+    out.push_back(line);
+}
+
+TextLayout TextRasterizer::layout(const FontFace& face, const std::string& text, int boxWidth, int boxHeight,
+                                  HAlign hAlign, VAlign vAlign, bool wrap) {
+    TextLayout result;
+    if (!face.font || text.empty()) return result;
+    const int ow = face.outlineWidth;
+    const int wrapWidth = wrap ? std::max(1, boxWidth - 2 * ow) : 0;
+
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        std::replace(para.begin(), para.end(), '\t', ' ');
+        wrapParagraph(face.font, para, wrapWidth, lines);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+
+    const int lineSkip = std::max(1, TTF_FontLineSkip(face.font));
+    const int lineHeight = TTF_FontHeight(face.font) + 2 * ow;
+    const int blockHeight = static_cast<int>(lines.size() - 1) * lineSkip + lineHeight;
+    int top = 0;
+    if (vAlign == VAlign::CENTER) top = (boxHeight - blockHeight) / 2;
+    else if (vAlign == VAlign::BOTTOM) top = boxHeight - blockHeight;
+
+    int minX = 0, maxX = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TextLine line;
+        line.text = lines[i];
+        line.width = measure(face.font, trimRight(lines[i])) + (blank(lines[i]) ? 0 : 2 * ow);
+        line.height = lineHeight;
+        line.y = top + static_cast<int>(i) * lineSkip;
+        if (hAlign == HAlign::CENTER) line.x = (boxWidth - line.width) / 2;
+        else if (hAlign == HAlign::RIGHT) line.x = boxWidth - line.width;
+        if (line.width > 0) {
+            minX = any ? std::min(minX, line.x) : line.x;
+            maxX = any ? std::max(maxX, line.x + line.width) : line.x + line.width;
+            any = true;
+        }
+        result.lines.push_back(std::move(line));
+    }
+    if (any) {
+        result.x = minX;
+        result.width = maxX - minX;
+        result.y = top;
+        result.height = blockHeight;
+    }
+    return result;
+}
+
+void TextRasterizer::draw(const FontFace& face, const TextLayout& layout, BitmapData& target, int originX,
+                          int originY, uint32_t tint) {
+    if (!face.font) return;
+    const uint32_t glyph = multiply(face.glyphColor, tint);
+    const uint32_t outline = multiply(face.outlineColor, tint);
+    for (const TextLine& line : layout.lines) {
+        if (blank(line.text)) continue;
+        const std::string shown = trimRight(line.text);
+        int x = originX + line.x, y = originY + line.y;
+        if (face.outline) blit(face.outline, shown, outline, target, x, y);
+        blit(face.font, shown, glyph, target, x + face.outlineWidth, y + face.outlineWidth);
+    }
+}
+
+}  // namespace platform

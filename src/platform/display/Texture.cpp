@@ -1,0 +1,206 @@
+#include "platform/display/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <pugixml.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/display/TextureData.h"
+
+namespace platform {
+
+// ---- BitmapData ----------------------------------------------------------------------------------
+
+BitmapData::BitmapData(int width, int height, uint32_t fill)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = argb;
+}
+
+std::shared_ptr<BitmapData> BitmapData::decode(const std::vector<uint8_t>& bytes, std::string* error) {
+    static std::once_flag init;
+    std::call_once(init, [] { IMG_Init(IMG_INIT_PNG); });
+    auto fail = [&](const std::string& why) -> std::shared_ptr<BitmapData> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (bytes.empty()) return fail("empty file");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!loaded) return fail(std::string("cannot decode picture: ") + IMG_GetError());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return fail(std::string("cannot convert picture: ") + SDL_GetError());
+    auto bmp = std::make_shared<BitmapData>(argb->w, argb->h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(bmp->pixels_.data() + static_cast<std::size_t>(y) * argb->w,
+                    static_cast<const uint8_t*>(argb->pixels) + static_cast<std::size_t>(y) * argb->pitch,
+                    static_cast<std::size_t>(argb->w) * 4);
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return bmp;
+}
+
+std::shared_ptr<BitmapData> BitmapData::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(bytes, error);
+}
+
+bool BitmapData::savePng(const std::string& path) const {
+    if (width_ == 0 || height_ == 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_, 32,
+                                                        width_ * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+// ---- Texture -------------------------------------------------------------------------------------
+
+Texture::~Texture() = default;
+
+float Texture::width() const { return region_.width / scale_; }
+float Texture::height() const { return region_.height / scale_; }
+
+std::shared_ptr<Texture> Texture::root() const {
+    if (root_) return root_;
+    return std::const_pointer_cast<Texture>(shared_from_this());
+}
+
+BitmapDataPtr Texture::rootBitmap() const { return root_ ? root_->bitmap_ : bitmap_; }
+
+TextureData* Texture::data() const {
+    if (isDisposed()) return nullptr;
+    return root_ ? root_->data_.get() : data_.get();
+}
+
+void Texture::dispose() {
+    data_.reset();
+    bitmap_.reset();
+    invertedStrong_.reset();
+    root_.reset();  // a sub-texture without root and data counts as disposed
+}
+
+bool Texture::isDisposed() const { return root_ ? root_->isDisposed() : !data_; }
+
+std::shared_ptr<Texture> Texture::fromBitmap(BitmapDataPtr bitmap, float scale, bool keepBitmap) {
+    std::shared_ptr<Texture> t(new Texture());
+    if (!bitmap) bitmap = std::make_shared<BitmapData>(1, 1, 0);
+    t->region_ = {0, 0, static_cast<float>(bitmap->width()), static_cast<float>(bitmap->height())};
+    t->scale_ = scale > 0 ? scale : 1.0f;
+    t->data_ = std::make_shared<TextureData>(bitmap, keepBitmap);
+    if (keepBitmap) t->bitmap_ = bitmap;
+    // Upload at once when a renderer exists, so the pixels need not stay in memory.
+    else if (SDL_Renderer* r = TextureData::renderer()) t->data_->sdlTexture(r);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromTexture(const std::shared_ptr<Texture>& parent, const Rect& region) {
+    if (!parent) return placeholder();
+    std::shared_ptr<Texture> t(new Texture());
+    t->root_ = parent->root();
+    t->scale_ = parent->scale_;
+    const Rect& p = parent->region_;
+    float x0 = std::clamp(p.x + region.x, p.x, p.right()), y0 = std::clamp(p.y + region.y, p.y, p.bottom());
+    float x1 = std::clamp(p.x + region.right(), p.x, p.right()), y1 = std::clamp(p.y + region.bottom(), p.y, p.bottom());
+    t->region_ = {x0, y0, x1 - x0, y1 - y0};
+    t->placeholder_ = parent->placeholder_;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::placeholder() {
+    static std::shared_ptr<Texture> p = [] {
+        auto bmp = std::make_shared<BitmapData>(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) bmp->setPixel32(x, y, ((x / 4 + y / 4) % 2) ? 0xFFFF00FF : 0xFF000000);
+        auto t = fromBitmap(bmp, 1.0f, true);
+        t->placeholder_ = true;
+        return t;
+    }();
+    return p;
+}
+
+std::shared_ptr<Texture> Texture::invertedCopy() {
+    if (invertedStrong_) return invertedStrong_;
+    BitmapDataPtr src = rootBitmap();
+    if (!src) return shared_from_this();  // pixels not kept: draw as it is
+    int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
+    int w = static_cast<int>(std::lround(region_.width)), h = static_cast<int>(std::lround(region_.height));
+    auto out = std::make_shared<BitmapData>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = src->getPixel32(x0 + x, y0 + y);
+            out->setPixel32(x, y, (c & 0xFF000000u) | (~c & 0x00FFFFFFu));
+        }
+    invertedStrong_ = fromBitmap(out, scale_, true);
+    inverted_ = invertedStrong_;
+    return invertedStrong_;
+}
+
+// ---- TextureAtlas --------------------------------------------------------------------------------
+
+TextureAtlas::TextureAtlas(TexturePtr texture, const std::string& descriptionXml, const std::string& sourceName)
+    : texture_(std::move(texture)), sourceName_(sourceName) {
+    pugi::xml_document doc;
+    // Names keep every blank: never let the parser touch attribute values.
+    pugi::xml_parse_result res = doc.load_buffer(descriptionXml.data(), descriptionXml.size(),
+                                                 pugi::parse_default & ~pugi::parse_wnorm_attribute);
+    if (!res) {
+        log::warn("atlas " + sourceName_ + ": cannot read description: " + res.description());
+        return;
+    }
+    for (pugi::xml_node n : doc.child("TextureAtlas").children("SubTexture")) {
+        Rect r{n.attribute("x").as_float(), n.attribute("y").as_float(), n.attribute("width").as_float(),
+               n.attribute("height").as_float()};
+        regions_[n.attribute("name").as_string()] = r;
+    }
+}
+
+TexturePtr TextureAtlas::getTexture(const std::string& name) const {
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    auto it = regions_.find(name);
+    if (it == regions_.end() || !texture_) {
+        log::warnOnce("atlas " + sourceName_ + ": no picture named \"" + name + "\"");
+        return Texture::placeholder();
+    }
+    TexturePtr t = Texture::fromTexture(texture_, it->second);
+    cache_[name] = t;
+    return t;
+}
+
+bool TextureAtlas::hasTexture(const std::string& name) const { return regions_.count(name) > 0; }
+
+std::vector<std::string> TextureAtlas::getNames() const {
+    std::vector<std::string> names;
+    for (auto& [n, r] : regions_) names.push_back(n);
+    return names;
+}
+
+Rect TextureAtlas::getRegion(const std::string& name) const {
+    auto it = regions_.find(name);
+    return it == regions_.end() ? Rect{} : it->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+// Every test program starts with the headless drivers and the generated data folder, whether it
+// runs under CTest or by hand. Values already in the environment win.
+#include <cstdlib>
+
+namespace {
+struct TestEnvironment {
+    TestEnvironment() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("GLOAMSTEAD_DATA", GLOAM_TEST_DATA_DIR, 0);
+        setenv("GLOAMSTEAD_TEST_FIXTURES", GLOAM_TEST_FIXTURES_DIR, 0);
+    }
+};
+const TestEnvironment testEnvironment;
+}  // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/assets/AssetManager.h"
+#include "platform/core/Log.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AssetManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gloam-assets-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::create_directories(dir_ + "/data/graphic");
+        AssetManager::setBaseDir(dir_);
+        log::resetForTests();
+        log::setCapture(true);
+
+        BitmapData pic(8, 4, 0xFF336699);
+        pic.setPixel32(0, 0, 0x00000000);
+        ASSERT_TRUE(pic.savePng(dir_ + "/data/graphic/Tessaloop GDPR BG.eag"));
+        ASSERT_TRUE(BitmapData(32, 16, 0xFFFFFFFF).savePng(dir_ + "/data/graphic/window.ean"));
+        write("data/graphic/window.xml",
+              "<?xml version=\"1.0\"?>\n<TextureAtlas imagePath=\"window.ean\">\n"
+              "  <SubTexture name=\"button\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/>\n"
+              "  <SubTexture name=\"b, c \" x=\"16\" y=\"0\" width=\"16\" height=\"8\"/>\n"
+              "</TextureAtlas>\n");
+        write("data/arcade.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- levels -->\n"
+              "<levels xmlns=\"http://example.invalid/levels\"><level id=\"1\" code=\"CP\"/><level id=\"2\"/></levels>\n"
+              "</levels>\n<<trailing junk & more &&");
+        write("data/broken.xml", "<a><b></a>");
+        write("data/graphic/notapicture.png", "hello");
+    }
+    void TearDown() override {
+        AssetManager::resetForTests();
+        log::resetForTests();
+        fs::remove_all(dir_);
+    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ + "/" + rel) << text; }
+    // Steps frames until the load ends. The worker is a real thread, so this polls with a bound.
+    bool stepUntilLoaded(AssetManager& m, int* frames = nullptr) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int n = 0;
+        while (m.isLoading()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            AssetManager::pumpAll(0.008);
+            ++n;
+            std::this_thread::yield();
+        }
+        if (frames) *frames = n;
+        return true;
+    }
+    std::string dir_;
+    std::vector<double> progress;
+};
+
+TEST_F(AssetManagerTest, LoadsPictureAtlasAndLenientXmlAcrossFrames) {
+    AssetManager m(1.0f);
+    m.enqueue("data/graphic/Tessaloop GDPR BG.eag");
+    m.enqueue("data/graphic/window.ean", "data/graphic/window.xml");
+    m.enqueue("data/arcade.xml");
+    EXPECT_EQ(m.numQueuedAssets(), 3);
+    m.loadQueue([&](double p) { progress.push_back(p); });
+    EXPECT_TRUE(m.isLoading());
+    EXPECT_TRUE(progress.empty());  // reported from the frames, not from loadQueue
+    ASSERT_TRUE(stepUntilLoaded(m));
+
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 1.0), 1);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_TRUE(m.errors().empty());
+
+    TexturePtr bg = m.getTexture("Tessaloop GDPR BG");
+    ASSERT_TRUE(bg);
+    EXPECT_FLOAT_EQ(bg->width(), 8);
+    BitmapDataPtr bits = m.getBitmapData("Tessaloop GDPR BG");
+    ASSERT_TRUE(bits);
+    EXPECT_EQ(bits->getPixel32(0, 0) >> 24, 0u);
+    EXPECT_EQ(bits->getPixel32(1, 0), 0xFF336699u);
+    m.releaseBitmapData("Tessaloop GDPR BG");
+    EXPECT_FALSE(m.getBitmapData("Tessaloop GDPR BG"));
+    EXPECT_TRUE(m.getTexture("Tessaloop GDPR BG"));
+
+    TextureAtlasPtr atlas = m.getTextureAtlas("window");
+    ASSERT_TRUE(atlas);
+    EXPECT_TRUE(atlas->hasTexture("b, c "));
+    EXPECT_FLOAT_EQ(atlas->getRegion("b, c ").x, 16);
+    ASSERT_TRUE(m.getTexture("button"));  // sub-textures answer by name too
+    EXPECT_FLOAT_EQ(m.getTexture("button")->width(), 16);
+
+    pugi::xml_document* doc = m.getXml("arcade");
+    ASSERT_TRUE(doc);
+    pugi::xml_node root = doc->document_element();
+    EXPECT_STREQ(root.name(), "levels");
+    EXPECT_STREQ(root.child("level").attribute("code").value(), "CP");
+    EXPECT_EQ(std::distance(root.children("level").begin(), root.children("level").end()), 2);
+
+    // Textures outlive a purge while something still holds them.
+    m.purge();
+    EXPECT_FALSE(m.getTexture("Tessaloop GDPR BG"));
+    EXPECT_FALSE(bg->isDisposed());
+}
+
+TEST_F(AssetManagerTest, FailuresAreRecordedLoggedOnceAndProgressStillReachesOne) {
+    AssetManager m(0.8f);
+    m.enqueue("data/graphic/missing.eag");
+    m.enqueue("data/graphic/notapicture.png");
+    m.enqueue("data/broken.xml");
+    m.enqueue("data/graphic/window.ean", "data/graphic/nowhere.xml");
+    m.enqueue("data/graphic/Tessaloop GDPR BG.eag");
+    m.loadQueue([&](double p) { progress.push_back(p); });
+    ASSERT_TRUE(stepUntilLoaded(m));
+    EXPECT_EQ(progress.back(), 1.0);
+
+    ASSERT_EQ(m.errors().size(), 4u);
+    EXPECT_TRUE(m.hasError("missing"));
+    EXPECT_TRUE(m.hasError("notapicture"));
+    EXPECT_TRUE(m.hasError("broken"));
+    EXPECT_TRUE(m.hasError("nowhere"));
+    EXPECT_TRUE(m.hasError("window"));
+    for (const auto& e : m.errors()) {
+        EXPECT_EQ(e.path.rfind(dir_, 0), 0u) << e.path;  // the full path
+        EXPECT_FALSE(e.reason.empty());
+        const std::string& log = log::captured();
+        EXPECT_EQ(log.find(e.path), log.rfind(e.path)) << "logged once: " << e.path;
+    }
+    EXPECT_FALSE(m.getTextureAtlas("window"));
+    EXPECT_FALSE(m.getXml("broken"));
+    // The good file still loaded, at this manager's scale.
+    ASSERT_TRUE(m.getTexture("Tessaloop GDPR BG"));
+    EXPECT_FLOAT_EQ(m.getTexture("Tessaloop GDPR BG")->width(), 10);
+
+    // An empty queue still answers 1, on a frame.
+    progress.clear();
+    m.loadQueue([&](double p) { progress.push_back(p); });
+    EXPECT_TRUE(progress.empty());
+    ASSERT_TRUE(stepUntilLoaded(m));
+    EXPECT_EQ(progress, std::vector<double>{1.0});
+}
+
+TEST_F(AssetManagerTest, ManagerDestroyedOrPurgedMidLoadNeverCallsBack) {
+    bool called = false;
+    {
+        auto m = std::make_unique<AssetManager>();
+        for (int i = 0; i < 20; ++i) m->enqueue("data/graphic/window.ean", "data/graphic/window.xml");
+        m->loadQueue([&](double) { called = true; });
+        AssetManager::pumpAll(0.008);
+        called = false;
+    }
+    AssetManager::pumpAll(0.008);
+    EXPECT_FALSE(called);
+
+    AssetManager m;
+    m.enqueue("data/arcade.xml");
+    m.loadQueue([&](double) { called = true; });
+    m.purge();
+    EXPECT_FALSE(m.isLoading());
+    for (int i = 0; i < 5; ++i) AssetManager::pumpAll(0.008);
+    EXPECT_FALSE(called);
+
+    // A callback may drop its own manager.
+    auto owned = std::make_unique<AssetManager>();
+    owned->enqueue("data/arcade.xml");
+    owned->loadQueue([&](double p) {
+        if (p == 1.0) owned.reset();
+    });
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (owned && std::chrono::steady_clock::now() < end) AssetManager::pumpAll(0.008);
+    EXPECT_FALSE(owned);
+}
+
+TEST(AssetPathsTest, StemsAndLenientCut) {
+    EXPECT_EQ(AssetManager::stemOf("data/graphic/hd/Tessaloop GDPR BG.png"), "Tessaloop GDPR BG");
+    EXPECT_EQ(AssetManager::stemOf("HO1_data_A.xml"), "HO1_data_A");
+    EXPECT_EQ(AssetManager::cutAfterRoot("<?xml?><r a=\"x>y\"><r/><c/></r> junk <more>"),
+              "<?xml?><r a=\"x>y\"><r/><c/></r>");
+    EXPECT_EQ(AssetManager::cutAfterRoot("<!-- <x> --><r/>tail"), "<!-- <x> --><r/>");
+    pugi::xml_document doc;
+    std::string err;
+    EXPECT_FALSE(AssetManager::parseXml("no markup", doc, &err));
+    EXPECT_FALSE(err.empty());
+    setenv("GLOAMSTEAD_DATA", "/opt/game/data", 1);
+    AssetManager::resetForTests();
+    EXPECT_EQ(AssetManager::baseDir(), "/opt/game");
+    EXPECT_EQ(AssetManager::resolve("data/x.xml"), "/opt/game/data/x.xml");
+    EXPECT_EQ(AssetManager::resolve("/abs/x.xml"), "/abs/x.xml");
+    unsetenv("GLOAMSTEAD_DATA");
+    AssetManager::resetForTests();
+}
+
+}  // namespace

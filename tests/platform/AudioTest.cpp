@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+
+using namespace platform;
+
+namespace {
+
+// A 16-bit stereo sine, `ms` long, as a WAV file.
+void writeSine(const std::string& path, int ms, int rate = 44100) {
+    const uint32_t frames = static_cast<uint32_t>(rate * ms / 1000);
+    const uint32_t dataBytes = frames * 4;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate) * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        auto s = static_cast<int16_t>(8000 * std::sin(i * 2 * 3.14159265 * 440 / rate));
+        u16(static_cast<uint16_t>(s));
+        u16(static_cast<uint16_t>(s));
+    }
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gloam-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        writeSine(dir_ + "/beep.wav", 100);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // these tests are about the dummy device
+        ASSERT_TRUE(audio::init(33)) << "the dummy driver gives a device";
+    }
+    void TearDown() override {
+        audio::shutdown();
+        std::filesystem::remove_all(dir_);
+    }
+    // Loading and real playback run on other threads: poll the main-thread pump until `done`.
+    template <class F>
+    bool pumpUntil(F done, double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            audio::pumpEvents();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    std::string dir_;
+
+public:
+    int completes = 0;
+    void onComplete(Event&) { ++completes; }
+};
+
+TEST_F(AudioTest, LoadsAsynchronouslyThenPlaysStopsAndCompletes) {
+    bool answered = false, ok = false;
+    SoundPtr beep = Sound::load(dir_ + "/beep.wav", [&](bool loaded) {
+        answered = true;
+        ok = loaded;
+    });
+    EXPECT_FALSE(answered);  // never inside load()
+    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(beep->isLoaded());
+    EXPECT_NEAR(beep->lengthMs(), 100, 1);
+
+    // stop() is a halt, not a completion.
+    SoundChannelPtr stopped = beep->play(0, 0, 0.5f, -1);
+    stopped->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+    EXPECT_TRUE(stopped->isPlaying());
+    EXPECT_FLOAT_EQ(stopped->volume(), 0.5f);
+    stopped->stop();
+    EXPECT_FALSE(stopped->isPlaying());
+    audio::pumpEvents();
+    EXPECT_EQ(completes, 0);
+
+    // A playback that runs out sends SOUND_COMPLETE once, on the main thread's pump.
+    SoundChannelPtr ch = beep->play();
+    ch->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+    ASSERT_TRUE(pumpUntil([&] { return completes > 0; }));
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(ch->isPlaying());
+    EXPECT_NEAR(ch->position(), 100, 1);
+    audio::pumpEvents();
+    EXPECT_EQ(completes, 1);
+    ch->stop();  // stale handle: harmless
+}
+
+TEST_F(AudioTest, OffsetsPositionsChannelLimitAndStaleHandles) {
+    SoundPtr beep = Sound::loadNow(dir_ + "/beep.wav");
+    ASSERT_TRUE(beep);
+    EXPECT_EQ(Sound::loadNow(dir_ + "/missing.wav"), nullptr);
+
+    SoundChannelPtr late = beep->play(60);
+    EXPECT_GE(late->position(), 60);
+    EXPECT_LE(late->position(), 100);
+    late->stop();
+    double at = late->position();
+    EXPECT_GE(at, 60);
+    EXPECT_EQ(late->position(), at);  // frozen once stopped
+
+    // Started at its end: it completes by itself on the next pump.
+    SoundChannelPtr atEnd = beep->play(100);
+    atEnd->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+    audio::pumpEvents();
+    EXPECT_EQ(completes, 1);
+
+    // More playbacks than channels: the extra ones are inert handles, never null.
+    std::vector<SoundChannelPtr> all;
+    for (int i = 0; i < 40; ++i) all.push_back(beep->play(0, 5));
+    int live = 0;
+    for (auto& c : all) {
+        ASSERT_TRUE(c);
+        live += c->isPlaying();
+    }
+    EXPECT_EQ(live, 33);
+    for (auto& c : all) c->stop();
+
+    // A natural end on a channel that is then reused reaches the right handle only.
+    completes = 0;
+    SoundChannelPtr first = beep->play();
+    first->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+    first->finishForTests();
+    SoundChannelPtr second = beep->play();
+    EXPECT_EQ(second->mixerChannel(), first->mixerChannel());
+    audio::pumpEvents();
+    EXPECT_EQ(completes, 1);
+    EXPECT_TRUE(second->isPlaying());
+    second->setVolume(0.2f);
+    second->setPan(0.5f);
+    beep.reset();  // the PCM stays alive while it plays
+    second->stop();
+    audio::pumpEvents();
+}
+
+TEST_F(AudioTest, WithoutADeviceEveryCallIsASafeNoOp) {
+    audio::shutdown();
+    ASSERT_FALSE(audio::available());
+    bool ok = false, answered = false;
+    SoundPtr s = Sound::load(dir_ + "/beep.wav", [&](bool l) {
+        ok = l;
+        answered = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    EXPECT_TRUE(ok);  // the file is there; it just plays nothing
+    SoundChannelPtr ch = s->play(10, 0, 1, 0);
+    ASSERT_TRUE(ch);
+    EXPECT_FALSE(ch->isPlaying());
+    EXPECT_EQ(ch->position(), 10);
+    ch->setVolume(0.3f);
+    ch->stop();
+    audio::pumpEvents();
+}
+
+}  // namespace

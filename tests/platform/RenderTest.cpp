@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/display/Filter.h"
+#include "platform/display/Image.h"
+#include "platform/display/Stage.h"
+#include "platform/input/TouchEvent.h"
+#include "support/HeadlessApp.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t BLACK = 0xFF000000, WHITE = 0xFFFFFFFF;
+
+TexturePtr solid(int w, int h, uint32_t argb) { return Texture::fromBitmap(std::make_shared<BitmapData>(w, h, argb)); }
+
+QuadPtr quad(float x, float y, float w, float h, uint32_t rgb = 0xFFFFFF) {
+    auto q = std::make_shared<Quad>(w, h, rgb);
+    q->setPosition(x, y);
+    return q;
+}
+
+bool near(uint32_t a, uint32_t b, int tolerance = 2) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+class RenderTest : public testsupport::HeadlessAppTest {};
+
+class ScaledWindowTest : public testsupport::HeadlessAppTest {
+protected:
+    AppConfig appConfig() const override {
+        AppConfig c = HeadlessAppTest::appConfig();
+        c.windowWidth = 800;
+        c.windowHeight = 480;
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderTest, ClipRectAndMaskLimitDrawing) {
+    auto lens = std::make_shared<Sprite>();
+    lens->setClipRect(Rect{100, 100, 50, 50});
+    lens->addChild(quad(0, 0, 400, 400));
+    stage().addChild(lens);
+    auto gauge = std::make_shared<Sprite>();  // a fill shown only where its mask covers it
+    gauge->setPosition(500, 0);
+    gauge->addChild(quad(0, 0, 200, 40, 0xFF0000));
+    auto mask = quad(-120, 0, 200, 40);
+    gauge->setMask(mask);
+    stage().addChild(gauge);
+
+    struct Probe {
+        int x, y;
+        uint32_t expected;
+    } before[] = {{100, 100, WHITE}, {149, 149, WHITE}, {99, 120, BLACK}, {150, 120, BLACK}, {120, 99, BLACK},
+                  {500, 10, 0xFFFF0000}, {579, 10, 0xFFFF0000}, {580, 10, BLACK}};
+    auto px = pixels();
+    for (auto& p : before) EXPECT_EQ(px[p.y * 1024 + p.x], p.expected) << p.x << "," << p.y;
+
+    lens->setClipX(300);  // the lens moves
+    mask->setX(0);        // the gauge fills up
+    px = pixels();
+    EXPECT_EQ(px[120 * 1024 + 120], BLACK);
+    EXPECT_EQ(px[120 * 1024 + 320], WHITE);
+    EXPECT_EQ(px[10 * 1024 + 690], 0xFFFF0000u);
+}
+
+TEST_F(RenderTest, TintInvertAndRotationDraw) {
+    auto red = solid(20, 20, 0xFFFF0000);
+    auto filter = std::make_shared<ColorMatrixFilter>();
+    filter->invert();
+    struct Case {
+        float x;
+        uint32_t tint;
+        bool invert;
+        float rotation;
+        uint32_t expected;
+    } cases[] = {
+        {0, 0xFFFFFF, false, 0, 0xFFFF0000},   // as it is
+        {100, 0x000000, false, 0, BLACK},      // silhouette
+        {200, 0xFFFFFF, true, 0, 0xFF00FFFF},  // negative
+        {300, 0x00FF00, true, 0, 0xFF00FF00},  // negative, then tinted
+        {420, 0xFFFFFF, false, 90, 0xFFFF0000},
+    };
+    for (auto& c : cases) {
+        auto img = std::make_shared<Image>(red);
+        img->setPosition(c.x, 0);
+        img->setColor(c.tint);
+        img->setRotation(c.rotation);
+        if (c.invert) img->setFilter(filter);  // one filter shared by several images
+        stage().addChild(img);
+    }
+    auto px = pixels();
+    for (auto& c : cases) {
+        int x = static_cast<int>(c.x) + (c.rotation == 90 ? -10 : 10);
+        EXPECT_EQ(px[10 * 1024 + x], c.expected) << c.x;
+    }
+    EXPECT_EQ(px[10 * 1024 + 430], BLACK);  // the rotated image turned to the left of its origin
+    stage().getChildAt(2)->setFilter(nullptr);
+    EXPECT_EQ(pixel(210, 10), 0xFFFF0000u);
+}
+
+TEST_F(RenderTest, RenderTextureEraseCutsAHoleShapedByAlpha) {
+    auto buffer = RenderTexture::create(100, 100);
+    auto dark = quad(0, 0, 100, 100, 0x000000);
+    auto spot = std::make_shared<Image>(solid(20, 20, 0xFFFFFFFF));
+    spot->setPosition(40, 40);
+    spot->setBlendMode(BlendMode::ERASE);
+    auto soft = std::make_shared<Image>(solid(10, 10, 0x80FFFFFF));  // half transparent edge
+    soft->setPosition(0, 0);
+    soft->setBlendMode(BlendMode::ERASE);
+    for (int round = 0; round < 2; ++round) {  // the content is replaced on every redraw
+        buffer->clear();
+        buffer->drawBundled([&] {
+            buffer->draw(*dark, 0.8f);
+            buffer->draw(*spot);
+            buffer->draw(*soft);
+        });
+        spot->setX(60);
+    }
+    const BitmapData& bmp = *buffer->rootBitmap();
+    EXPECT_EQ(bmp.getPixel32(65, 45) >> 24, 0u);      // the hole, where it was drawn last
+    EXPECT_EQ(bmp.getPixel32(45, 45) >> 24, 204u);    // 0.8 dark, the old hole is gone
+    EXPECT_NEAR(static_cast<int>(bmp.getPixel32(5, 5) >> 24), 102, 1);  // half erased
+
+    stage().addChild(quad(0, 0, 200, 200));
+    stage().addChild(std::make_shared<Image>(buffer));
+    EXPECT_EQ(pixel(65, 45), WHITE);
+    EXPECT_TRUE(near(pixel(45, 45), 0xFF333333u)) << std::hex << pixel(45, 45);
+    EXPECT_EQ(pixel(150, 150), WHITE);
+}
+
+TEST_F(ScaledWindowTest, StageStretchesOverTheWindowAndInputMapsBack) {
+    EXPECT_EQ(stage().nativeWidth(), 800);
+    Point p = app().nativeToStage(400, 240);
+    EXPECT_FLOAT_EQ(p.x, 512);
+    EXPECT_FLOAT_EQ(p.y, 300);
+    auto target = quad(500, 290, 24, 20);
+    stage().addChild(target);
+    int touches = 0;
+    Point where;
+    target->addEventListener(TouchEvent::TOUCH, &touches, [&](Event& e) {
+        auto* t = static_cast<TouchEvent&>(e).getTouch(target.get(), TouchPhase::BEGAN);
+        if (!t) return;
+        ++touches;
+        where = {t->globalX, t->globalY};
+    });
+    // A real mouse press in window pixels goes the same way as an injected one.
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 400;
+    down.button.y = 240;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&up);
+    stepFrames(2);
+    app().injectNativeTouch(3, TouchPhase::BEGAN, 395, 235);
+    stepFrames();
+    EXPECT_EQ(touches, 2);
+    EXPECT_NEAR(where.x, 505.6, 0.01);
+    EXPECT_NEAR(where.y, 293.75, 0.01);
+    EXPECT_EQ(app().objectAt(512, 300), target.get());
+
+    int resized = 0;
+    stage().addEventListener(EventType::RESIZE, &resized, [&](Event&) { ++resized; });
+    app().resizeWindow(1280, 720);
+    stepFrames();
+    EXPECT_EQ(resized, 1);
+    EXPECT_EQ(stage().nativeWidth(), 1280);
+    EXPECT_FLOAT_EQ(app().nativeToStage(640, 360).x, 512);
+}
+
+TEST_F(RenderTest, ScreenshotIsWrittenAsPng) {
+    stage().addChild(quad(10, 10, 50, 50, 0x00FF00));
+    std::string path = screenshot("shot");
+    ASSERT_FALSE(path.empty());
+    auto bmp = BitmapData::load(path);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->width(), 1024);
+    EXPECT_EQ(bmp->getPixel32(20, 20), 0xFF00FF00u);
+}

@@ -1,0 +1,181 @@
+#include "GameHarness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "AdsClass.h"
+#include "Game.h"
+#include "Main.h"
+#include "MainMenuScreen.h"
+#include "Settings.h"
+#include "WrapperClass.h"
+#include "platform/app/App.h"
+#include "platform/app/Http.h"
+#include "platform/app/NativeExtension.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/display/TextField.h"
+#include "vorn/Global.h"
+#include "vorn/assetPath.h"
+#include "vorn/gameEngine.h"
+#include "vorn/screen/Screen.h"
+#include "vorn/sound/SoundLib.h"
+
+#include "Achievement.h"
+#include "ScoreManager.h"
+#include "TGlobalClass.h"
+#include "TSaveGame.h"
+
+namespace fs = std::filesystem;
+
+void resetGameForTests() {
+    AdsClass::resetForTests();
+    WrapperClass::resetForTests();
+    Main::resetForTests();
+    TGlobalClass::resetForTests();
+    TSaveGame::resetForTests();
+    Achievement::resetForTests();
+    ScoreManager::resetForTests();
+    vorn::Global::resetForTests();
+    vorn::gameEngine::resetForTests();
+    vorn::SoundLib::resetForTests();
+    vorn::assetPath::resetForTests();
+    Settings::resetForTests();
+    platform::HttpRequest::resetForTests();
+    platform::NativeExtension::resetForTests();
+    platform::LocalStore::resetForTests();
+    platform::TextField::resetFonts();
+    platform::Random::resetForTests();
+    platform::log::setFile("");
+    platform::log::resetForTests();
+}
+
+std::string GameHarness::makeTempDir(const std::string& tag) {
+    static std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path p = fs::temp_directory_path() / ("gloam-" + tag + "-" + std::to_string(rd()) + std::to_string(attempt));
+        std::error_code ec;
+        if (fs::create_directories(p, ec)) return p.string();
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+GameHarness::GameHarness() : GameHarness(Options{}) {}
+
+GameHarness::GameHarness(Options options) : options_(std::move(options)) {
+    resetGameForTests();
+    if (platform::App::exists()) platform::App::destroy();
+    saveDir_ = makeTempDir("save");
+    if (!options_.seedSaveDir.empty()) {
+        for (const auto& entry : fs::directory_iterator(options_.seedSaveDir))
+            fs::copy(entry.path(), fs::path(saveDir_) / entry.path().filename(), fs::copy_options::recursive);
+    }
+    platform::LocalStore::setSaveDir(saveDir_);
+    if (const char* data = std::getenv("GLOAMSTEAD_DATA")) {
+        fs::path p = fs::absolute(data).lexically_normal();
+        if (p.filename().empty()) p = p.parent_path();
+        platform::AssetManager::setBaseDir(p.parent_path().string());
+    }
+    platform::Random::seed(options_.seed);
+    platform::NativeExtension::setConsentRequired(options_.consentRequired);
+    Settings::testSource = options_.settingsXml;
+
+    platform::AppConfig config;
+    config.headless = true;
+    std::string error;
+    if (!platform::App::create(config, &error)) throw std::runtime_error("cannot create the headless app: " + error);
+    main_ = std::make_unique<Main>();
+}
+
+GameHarness::~GameHarness() {
+    main_.reset();
+    resetGameForTests();
+    platform::App::destroy();
+    std::error_code ec;
+    fs::remove_all(saveDir_, ec);
+}
+
+void GameHarness::startOnly() { main_->begin(); }
+
+bool GameHarness::boot(int maxFrames) {
+    startOnly();
+    return stepUntil(
+        [this] {
+            if (main_->failed()) return true;
+            auto& g = *vorn::Global::getInstance();
+            return g._game && g._mainMenuScreen && currentScreen() == g._mainMenuScreen.get() &&
+                   g._mainMenuScreen->ready && !g._onFade;
+        },
+        maxFrames) &&
+           !main_->failed();
+}
+
+void GameHarness::step(int frames) {
+    for (int i = 0; i < frames; ++i) platform::App::instance().step(1.0 / 60.0);
+}
+
+bool GameHarness::stepUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        step();
+    }
+    return done();
+}
+
+bool GameHarness::settle(int maxFrames) {
+    return stepUntil(
+        [this] {
+            auto* s = currentScreen();
+            return s && s->ready && !vorn::Global::getInstance()->_onFade;
+        },
+        maxFrames);
+}
+
+void GameHarness::tap(float x, float y) {
+    platform::App::instance().injectTap(x, y);
+    step(2);
+}
+
+void GameHarness::key(uint32_t keyCode) {
+    platform::App::instance().injectKey(keyCode, true);
+    step();
+    platform::App::instance().injectKey(keyCode, false);
+    step();
+}
+
+void GameHarness::type(const std::string& utf8) {
+    platform::App::instance().injectText(utf8);
+    step();
+}
+
+void GameHarness::deactivate() {
+    platform::App::instance().injectActivate(false);
+    step();
+}
+
+void GameHarness::activate() {
+    platform::App::instance().injectActivate(true);
+    step();
+}
+
+void GameHarness::closeWindow() {
+    platform::App::instance().injectClose();
+    step();
+}
+
+vorn::Global& GameHarness::global() { return *vorn::Global::getInstance(); }
+
+Game& GameHarness::game() { return *vorn::Global::getInstance()->_game; }
+
+vorn::Screen* GameHarness::currentScreen() { return vorn::gameEngine::getInstance()->_currentScreen; }
+
+bool GameHarness::fading() { return vorn::Global::getInstance()->_onFade; }
+
+platform::LocalStorePtr GameHarness::readStore(const std::string& name) {
+    auto store = std::make_shared<platform::LocalStore>(name);
+    return store;
+}

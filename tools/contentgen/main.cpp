@@ -1,0 +1,200 @@
+// Builds every picture, scene item file, atlas, particle setting and sound of the game.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "Common.h"
+#include "Emoji.h"
+#include "Scenes.h"
+#include "Screens.h"
+#include "Sounds.h"
+
+using namespace contentgen;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : line) {
+        if (c == '\t') {
+            out.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+bool readCatalogue(const std::string& path, std::vector<CatalogueItem>& out) {
+    std::ifstream f(path);
+    if (!f) return false;
+    std::string line;
+    bool header = true;
+    while (std::getline(f, line)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (line.empty()) continue;
+        auto cols = splitTabs(line);
+        if (cols.size() < 3) continue;
+        CatalogueItem item;
+        item.codepoints = cols[0];
+        item.label = cols[1];
+        item.category = cols[2];
+        if (cols.size() > 3) item.plural = cols[3];
+        out.push_back(std::move(item));
+    }
+    return !out.empty();
+}
+
+struct SceneRow {
+    std::string theme, category;
+};
+
+bool readScenes(const std::string& path, std::map<int, SceneRow>& out) {
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) {
+        auto cols = splitTabs(line);
+        if (cols.size() < 3 || cols[0].empty() || !std::isdigit(static_cast<unsigned char>(cols[0][0]))) continue;
+        out[std::stoi(cols[0])] = {cols[1], cols[2]};
+    }
+    return out.size() == 15;
+}
+
+Image renderText(const std::string& fontPath, int size, const std::string& text, Color c) {
+    TTF_Font* font = TTF_OpenFont(fontPath.c_str(), size);
+    if (!font) return Image();
+    SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), 255};
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), col);
+    TTF_CloseFont(font);
+    if (!raw) return Image();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return Image();
+    Image img(s->w, s->h);
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            float a = row[x * 4 + 3] / 255.0f;
+            float* d = img.at(x, y);
+            for (int k = 0; k < 3; ++k) d[k] = row[x * 4 + k] / 255.0f * a;
+            d[3] = a;
+        }
+    }
+    SDL_FreeSurface(s);
+    return cropVisible(img);
+}
+
+void copyLicences(const std::string& outRoot) {
+    const char* packages[] = {"fonts-noto-color-emoji", "fonts-cabin",       "fonts-lobstertwo",     "fonts-quicksand",
+                              "fonts-dejavu-core",      "libsdl2-2.0-0",     "libsdl2-image-2.0-0",  "libsdl2-ttf-2.0-0",
+                              "libsdl2-mixer-2.0-0",    "libsdl2-gfx-1.0-0", "sox",                  "libsox-fmt-mp3"};
+    fs::create_directories(outRoot + "/licenses");
+    for (const char* p : packages) {
+        std::string from = std::string("/usr/share/doc/") + p + "/copyright";
+        if (!copyFile(from, outRoot + "/licenses/" + p + ".txt")) logLine(std::string("no licence text for ") + p);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string source = "data", outRoot = "build/data";
+    int jobs = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--source") source = argv[i + 1];
+        else if (a == "--out") outRoot = argv[i + 1];
+        else if (a == "--jobs") jobs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (SDL_Init(0) != 0 || TTF_Init() != 0) {
+        logLine(std::string("SDL start failed: ") + SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    Output out{outRoot};
+    fs::create_directories(out.hd());
+    fs::create_directories(out.sd());
+    fs::create_directories(outRoot + "/sounds");
+
+    std::vector<CatalogueItem> catalogue;
+    std::map<int, SceneRow> scenes;
+    if (!readCatalogue(source + "/items.tsv", catalogue) || !readScenes(source + "/scenes.tsv", scenes)) {
+        logLine("cannot read " + source + "/items.tsv or " + source + "/scenes.tsv");
+        return 1;
+    }
+    auto emoji = std::make_unique<Emoji>(EMOJI_FONT);
+    if (!emoji->ok()) {
+        logLine(std::string("cannot open ") + EMOJI_FONT);
+        return 1;
+    }
+    int missing = 0;
+    for (auto& item : catalogue) {
+        item.glyph = emoji->render(item.codepoints);
+        if (item.glyph.w == 0) {
+            logLine("no picture for \"" + item.label + "\" (" + item.codepoints + ")");
+            ++missing;
+        }
+    }
+    Glyphs glyphs{[&](const std::string& cp) { return emoji->render(cp); }, renderText};
+    Image logo = makeLogo(glyphs, 120);
+
+    // Sounds and scenes run beside the screen pictures, which need the fonts on this thread.
+    std::atomic<bool> soundsOk{true};
+    std::string tmp = outRoot + "/.contentgen-tmp";
+    fs::create_directories(tmp);
+    std::thread soundThread([&] { soundsOk = makeSounds(out, tmp); });
+    std::vector<SceneResult> results(15);
+    std::atomic<int> next{1};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < std::max(1, jobs - 1); ++w)
+        workers.emplace_back([&] {
+            for (int n = next++; n <= 15; n = next++) makeScene(out, n, catalogue, scenes[n].category, logo, results[size_t(n - 1)]);
+        });
+    bool ok = makeScreens(out, glyphs);
+    for (auto& t : workers) t.join();
+    soundThread.join();
+    fs::remove_all(tmp);
+
+    // Contact sheet: every background with its set A items, at a quarter of the size.
+    Image sheet(5 * 256, 3 * 150);
+    for (int n = 1; n <= 15; ++n) {
+        SceneResult& r = results[size_t(n - 1)];
+        ok = ok && r.ok;
+        if (r.background.w == 0) continue;
+        Image full = r.background;
+        for (auto& e : r.setA) full.draw(e.img, float(e.x), float(e.y));
+        Image small = resized(full, 256, 150);
+        sheet.draw(small, float(((n - 1) % 5) * 256), float(((n - 1) / 5) * 150));
+    }
+    ok = savePng(sheet, outRoot + "/contact_sheet.png") && ok;
+    copyLicences(outRoot);
+    ok = ok && soundsOk;
+    emoji.reset();
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    if (missing) logLine(std::to_string(missing) + " catalogue entries have no picture and were left out");
+    if (!ok) {
+        logLine("content generation failed");
+        return 1;
+    }
+    return 0;
+}
