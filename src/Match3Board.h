@@ -15,6 +15,21 @@
 // col * 8 + row. Tiles are identified by a stable id (0..63, their slot in the tile pool) so
 // that the screen can keep one picture per tile; `idx` is the game's tile number, renumbered
 // to the cell after every settled cascade step.
+//
+// How the screen drives it:
+//   build:   newPlay(L); restorePlay(saved) when a play is continued (false: keep the fresh deal);
+//            after a restore, endDecision() once.
+//   touch:   acceptsTouch(id) for every event; pressTile(id) on the press; on a drag past an edge,
+//            canSwapWith(cell) then beginSwap(first, last) and tween both tiles for 0.2 s;
+//            endSwap(first, last) when the second tween ends (SwapBack: tween again).
+//   a step:  sound "click<combo>" when it had runs; tweenMoveText for each bonusMoves entry;
+//            pop each Match3Pop (score popup when points > 0) and call popEnded(cell) when it ends.
+//   tick:    unless paused: movePieces() (mirror x = slotX(col), y = tile.y for tiles not swapping),
+//            animate its step, act on its decision; updateOutOfMoves(); idleTick() -> findHint().
+//   end:     Complete -> completionBonus(); Rescue -> RESCUE dialog -> rescue(), then
+//            needsReshuffle(); OutOfMoves -> endGame(); Reshuffle -> banner, startReshuffle(),
+//            the fall-off tweens, finishReshuffle().
+//   save:    toSavedPlay().
 
 // Tile kinds, 1 to 10, in the order of their pictures.
 enum Match3Kind : int {

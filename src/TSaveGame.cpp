@@ -387,8 +387,9 @@ void TSaveGame::loadAll() {
     if (last.isNull()) return;
 
     std::array<bool, 5> starsRead{};
+    // showHelp is written but never read back: every run starts with all help pages unseen.
 #define TSAVEGAME_READ(kind, key, store, ...)                                                                \
-    {                                                                                                        \
+    if (std::string_view(#key) != "showHelp") {                                                              \
         const auto taken = readSlots<SaveKind::kind>(                                                        \
             SaveStore::store == SaveStore::MAIN ? *_saveGame : *_saveGameNewFeature, #key, key);             \
         if (std::string_view(#key) == "starEarned") starsRead = taken;                                       \

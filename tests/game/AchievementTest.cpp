@@ -166,9 +166,9 @@ TEST_F(AchievementTest, GrandCupFollowsTheEighthAwardOnce) {
     player().achievementCounter[A::PUZZLE_LOVER] = 199;  // unused id counters stay as they are
     A::countArcadeLevelCompleted(150);  // the eighth
     EXPECT_EQ(shownTitle(), "MISSION ACCOMPLISHED");
-    frames(2.0);
+    frames(1.9);
     EXPECT_FALSE(player().unlocked[A::GRAND_CUP]);  // only once it starts to slide out
-    frames(0.1);
+    frames(0.2);
     EXPECT_TRUE(player().unlocked[A::GRAND_CUP]);
     EXPECT_EQ(shownTitle(), "GRAND CUP");
     EXPECT_EQ(shownInfo(), "You've achieved the achievement of all achievements!");

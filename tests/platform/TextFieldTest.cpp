@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/RenderSupport.h"
 #include "platform/display/TextField.h"
+#include "support/HeadlessApp.h"
 
 using namespace platform;
 
@@ -64,22 +64,16 @@ protected:
 };
 
 // A headless app with the font "mulan" registered.
-class TextOnStage : public ::testing::Test {
+class TextOnStage : public testsupport::HeadlessAppTest {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        AppConfig config;
-        config.headless = true;
-        config.audio = false;
-        std::string error;
-        ASSERT_TRUE(App::create(config, &error)) << error;
+        HeadlessAppTest::SetUp();
         TextField::resetFonts();
-        TextField::registerFont("mulan", fontBytes("DejaVuSans.ttf").data(), fontBytes("DejaVuSans.ttf").size());
+        registerDejaVu("mulan");
         TextField::setDefaultFont("mulan");
     }
     void TearDown() override {
-        App::destroy();
+        HeadlessAppTest::TearDown();
         TextField::resetFonts();
     }
     // Columns and rows of the stage area `box` where text is drawn (bright pixels).
@@ -89,7 +83,7 @@ protected:
         int outside = 0;  // bright pixels outside the box
     };
     Ink inkIn(const Rect& box) {
-        auto px = App::instance().readStagePixels();
+        auto px = app().readStagePixels();
         Ink ink;
         int best = -1;
         for (int y = 0; y < Stage::STAGE_HEIGHT; ++y) {
@@ -312,8 +306,8 @@ TEST_F(TextOnStage, AlignmentPlacesTheDrawnText) {
         field->setHAlign(c.h);
         field->setVAlign(c.v);
         field->setPosition(100, 100);
-        App::instance().stage().addChild(field);
-        App::instance().stepFrames(1);
+        app().stage().addChild(field);
+        app().stepFrames(1);
         Ink ink = inkIn({100, 100, 400, 200});
         ASSERT_GE(ink.maxX, 0) << "no text drawn";
         EXPECT_EQ(ink.outside, 0);
@@ -348,12 +342,12 @@ TEST_F(TextOnStage, ColourTintsTextAndBitmapFontColourMultiplies) {
     };
     auto field = std::make_shared<TextField>(400, 100, "MMMM", "mulan", 40, 0xFFFFFF);
     field->setPosition(50, 50);
-    App::instance().stage().addChild(field);
+    app().stage().addChild(field);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         field->setFontName(c.font);
         field->setColor(c.colour);
-        App::instance().stepFrames(1);
+        app().stepFrames(1);
         EXPECT_EQ(inkIn({50, 50, 400, 100}).brightest, c.expected);
     }
 }
@@ -361,11 +355,25 @@ TEST_F(TextOnStage, ColourTintsTextAndBitmapFontColourMultiplies) {
 TEST_F(TextOnStage, OverlongTextIsClippedToTheBox) {
     auto field = std::make_shared<TextField>(120, 40, "one two three four five six seven", "mulan", 30, 0xFFFFFF);
     field->setPosition(300, 300);
-    App::instance().stage().addChild(field);
-    App::instance().stepFrames(2);
+    app().stage().addChild(field);
+    app().stepFrames(2);
     EXPECT_GT(field->textBounds().height, 80);  // laid out at full size, not shrunk
     Ink ink = inkIn({300, 300, 120, 40});
     EXPECT_GE(ink.maxX, 0);
     EXPECT_EQ(ink.outside, 0);
     EXPECT_EQ(field->renderCount(), 1);
+}
+
+TEST_F(TextOnStage, DrawsSharpAtTheWindowsScale) {
+    auto field = std::make_shared<TextField>(300, 60, "Hidden objects", "mulan", 24, 0xFFFFFF);
+    app().stage().addChild(field);
+    app().stepFrames(1);
+    const Rect before = field->textBounds();
+    EXPECT_EQ(field->pixelScale(), 1.0f);
+    app().resizeWindow(2048, 1200);
+    app().stepFrames(2);
+    EXPECT_EQ(field->pixelScale(), 2.0f);
+    EXPECT_EQ(field->renderCount(), 2);
+    EXPECT_NEAR(field->textBounds().width, before.width, 3);  // same logical size, twice the pixels
+    EXPECT_NEAR(field->textBounds().height, before.height, 3);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/display/Texture.h"
 #include "platform/input/KeyboardEvent.h"
 #include "platform/input/TextInput.h"
+#include "support/HeadlessApp.h"
 
 using namespace platform;
 
@@ -42,17 +42,11 @@ struct KeyListener {
 };
 
 // A headless app with the font "mulan" registered.
-class TextInputOnStage : public TextInputTest {
+class TextInputOnStage : public testsupport::HeadlessAppTest {
 protected:
     void SetUp() override {
-        TextInputTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        AppConfig config;
-        config.headless = true;
-        config.audio = false;
-        std::string error;
-        ASSERT_TRUE(App::create(config, &error)) << error;
+        NativeTextInput::resetForTests();
+        HeadlessAppTest::SetUp();
         static const std::vector<unsigned char> font = [] {
             std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
             return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
@@ -61,9 +55,9 @@ protected:
         TextField::registerFont("mulan", font.data(), font.size());
     }
     void TearDown() override {
-        App::destroy();
+        HeadlessAppTest::TearDown();
         TextField::resetFonts();
-        TextInputTest::TearDown();
+        NativeTextInput::resetForTests();
     }
 };
 
@@ -185,8 +179,8 @@ TEST_F(TextInputOnStage, DrawsItsBoxOnceUntilItChanges) {
     input.setSize(300, 40);
     input.setScale(2, 2);
     input.assignFocus();
-    App::instance().injectText("Zoë Ann");
-    App::instance().stepFrames(3);
+    app().injectText("Zoë Ann");
+    app().stepFrames(3);
     EXPECT_EQ(input.text(), "Zo Ann");
     EXPECT_EQ(input.renderCount(), 1);
     auto bmp = input.renderedBitmap();
@@ -206,9 +200,9 @@ TEST_F(TextInputOnStage, DrawsItsBoxOnceUntilItChanges) {
     EXPECT_GT(ink, 100);
     EXPECT_NEAR((left + right) / 2.0, 300, 20);  // centred (caret included)
 
-    App::instance().injectKey(8, true);  // backspace
-    App::instance().injectKey(8, false);
-    App::instance().stepFrames(2);
+    app().injectKey(8, true);  // backspace
+    app().injectKey(8, false);
+    app().stepFrames(2);
     EXPECT_EQ(input.text(), "Zo An");
     EXPECT_EQ(input.renderCount(), 2);
 }
