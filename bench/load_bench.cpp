@@ -48,7 +48,7 @@ std::string makeFiles() {
 }
 
 void BM_LoadPictureAndAtlasWhileStepping(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     AppConfig config;
     config.headless = true;

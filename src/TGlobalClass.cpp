@@ -57,7 +57,7 @@ GameScreen* playScreen() { return vorn::Global::getInstance()->gameScreen.get();
 int arcadeLevel() { return playScreen() ? playScreen()->currentLevelArcade : 0; }
 bool onBonusLevel() { return playScreen() && playScreen()->bonusLevel; }
 
-// Pools start empty; made lazily so that a reset gives every test fresh lists.
+// The pools start as empty lists (15 of them for Survival), as after a reset.
 struct PoolInit {
     PoolInit() { TGlobalClass::resetForTests(); }
 };

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
 
     if (headless) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     if (!saveDir.empty()) platform::LocalStore::setSaveDir(saveDir);

@@ -5,7 +5,7 @@
 namespace {
 struct TestEnvironment {
     TestEnvironment() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("GLOAMSTEAD_DATA", GLOAM_TEST_DATA_DIR, 0);
         setenv("GLOAMSTEAD_TEST_FIXTURES", GLOAM_TEST_FIXTURES_DIR, 0);

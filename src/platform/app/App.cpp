@@ -82,6 +82,9 @@ bool App::create(const AppConfig& config, std::string* error) {
     }
     // Richest level asked for first, then simpler ones.
     for (int level = config.headless ? 2 : std::clamp(config.rendererLevel, 0, 2); level <= 2 && !m.renderer; ++level) {
+        // The software renderer draws into the window surface; without this SDL backs that
+        // surface with a GPU context of its own, which headless runs neither need nor clean up.
+        if (level == 2) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         m.renderer.reset(SDL_CreateRenderer(m.window.get(), -1, rendererFlags(level)));
         m.rendererLevel = level;
     }

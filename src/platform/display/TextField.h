@@ -11,9 +11,11 @@ namespace platform {
 enum class HAlign { LEFT, CENTER, RIGHT };
 enum class VAlign { TOP, CENTER, BOTTOM };
 
-// A text box: real line breaks, word wrap inside the box, alignment. The text is rendered to a
-// cached texture, redrawn only when the text, font, size, style or colour change. Touchable by
-// its box.
+// A text box: real line breaks, word wrap inside the box, alignment. Text that does not fit is
+// clipped to the box, never shrunk. The text is rendered to a cached texture, redrawn only when
+// the text, font, size, style, alignment or box change; the colour tints that texture (for a
+// bitmap font it multiplies the font's own colour, white leaving it as it is). Touchable by its
+// box.
 class TextField : public DisplayObject {
 public:
     TextField(float width, float height, std::string text, std::string fontName = "Verdana",
@@ -41,7 +43,7 @@ public:
     void setSize(float w, float h);
     float boxWidth() const { return w_; }
     float boxHeight() const { return h_; }
-    // The area the laid-out text covers, in local coordinates.
+    // The area the laid-out text covers, in local coordinates (past the box when it does not fit).
     Rect textBounds();
 
     Rect localBounds() const override { return {0, 0, w_, h_}; }
