@@ -21,6 +21,8 @@ std::atomic<long> allocations{0};
 }  // namespace
 
 // Counts every allocation of the process so the benchmark can report allocations per frame.
+// (GCC takes free() in a replaced operator delete for a mismatch once both are inlined.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     ++allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;

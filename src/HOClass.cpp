@@ -576,12 +576,16 @@ void HOClass::judgeTap(int k) {
     if (!item.listed) miss();
 }
 
-void HOClass::playClick() { playSFX("click" + std::to_string(std::min(soundCombo + 1, 8))); }
+void HOClass::playClick() {
+    lastSound = "click" + std::to_string(std::min(soundCombo + 1, 8));
+    playSFX(lastSound);
+}
 
 void HOClass::miss() {
     if (GameScreen* gs = screen()) gs->onMissClick();
     ++missClickCount;
-    playSFX("wrong_click");
+    lastSound = "wrong_click";
+    playSFX(lastSound);
 }
 
 void HOClass::liftToGameLayer(int targetID) {

@@ -140,6 +140,8 @@ public:
     double twoPI = 6.283185307179586;
     double currentAngle = 0.25;
     vorn::Global* _global = nullptr;
+    // The last effect a tap of this round asked for ("click2", "wrong_click", ...).
+    std::string lastSound;
 
 protected:
     GameScreen* screen() const;

@@ -760,6 +760,7 @@ void Match3MiniGame::tweenAllDown() {
             if (--reshuffleLeft_ > 0) return;
             board_.finishReshuffle();
             reshuffling_ = false;
+            for (auto& t : tiles) t->setScale(1);
             _blackScreen->setVisible(false);
             syncTiles();
         }));

@@ -38,6 +38,24 @@ void show(const platform::DisplayObjectPtr& obj, bool on = true) {
 }
 void hide(const platform::DisplayObjectPtr& obj) { show(obj, false); }
 
+bool isModeSavedGame(unsigned code) {
+    switch (code) {
+        case TS::CLASSIC_NEWGAME:
+        case TS::MEMORY_NEWGAME:
+        case TS::SURVIVAL_NEWGAME:
+        case TS::FLASH_NEWGAME:
+        case TS::MIRRORED_NEWGAME:
+        case TS::MAGICLENS_NEWGAME:
+        case TS::HALFBAKED_NEWGAME:
+        case TS::MYSTERY_NEWGAME:
+        case TS::NEGATIVE_NEWGAME:
+        case TS::NIGHT_NEWGAME:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int arcadeLevels() { return TGlobalClass::MAX_LEVEL_ARCADE != 0 ? TGlobalClass::MAX_LEVEL_ARCADE : 150; }
 
 // A profile that never finished a level holds 0; every reader takes the level within the campaign.
@@ -554,6 +572,27 @@ void TWindowDisplay::showWindow(unsigned int code) {
             put(smallUniButton, CX, smallButtonsY);
             break;
         }
+        case TS::CLASSIC_NEWGAME:
+        case TS::MEMORY_NEWGAME:
+        case TS::SURVIVAL_NEWGAME:
+        case TS::FLASH_NEWGAME:
+        case TS::MIRRORED_NEWGAME:
+        case TS::MAGICLENS_NEWGAME:
+        case TS::HALFBAKED_NEWGAME:  // also the value of MIRROR_MODE, which names no dialog
+        case TS::MYSTERY_NEWGAME:
+        case TS::NEGATIVE_NEWGAME:
+        case TS::NIGHT_NEWGAME:
+            // One saved-game window serves every Extras mode and does not name it.
+            openSmallDialog(lang("W_continue_title"), lang("W_continue_info"));
+            smallButtonLeft->_text->setText(lang("W_newgame_button"));
+            smallButtonLeft->idx = NB::NEWGAME_BUTTON;
+            put(smallButtonLeft, CX - 120, smallButtonsY);
+            smallButtonRight->_text->setText(lang("W_continue_button"));
+            smallButtonRight->idx = NB::CONTINUE_BUTTON;
+            put(smallButtonRight, CX + 120, smallButtonsY);
+            smallCloseButton->idx = NB::CANCEL_BUTTON;
+            show(smallCloseButton);
+            break;
         case TS::HOWTOPLAY:
             openHowToPlay();
             break;
@@ -1045,10 +1084,17 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
             if (s == TS::SHOWARCADE_NO_SAVE) startNewArcade();
             break;
         case NB::CONTINUE_BUTTON:
-            if (s == TS::SHOWARCADE_SAVED) continueArcade();
+            if (s == TS::SHOWARCADE_SAVED) {
+                continueArcade();
+            } else if (isModeSavedGame(s)) {
+                // The play screen restores the mode's game with its own difficulty and list style.
+                TGlobalClass::loadGame = true;
+                if (_global->_game) _global->_game->fadeToScreen(_global->gameScreen);
+            }
             break;
         case NB::NEWGAME_BUTTON:
             if (s == TS::SHOWARCADE_SAVED) showWindow(TS::CONFIRMARCADE_NEWGAME);
+            else if (isModeSavedGame(s)) platform::log::warnOnce("The Extras modes are not available in this build yet.");
             break;
         case NB::CANCEL_BUTTON:
             cancelWindow();

@@ -232,21 +232,23 @@ TEST_P(SceneFile, EveryNameHasItsPictureAndItemsAreFair) {
     }
 }
 
-TEST_P(SceneFile, CategorySetStartsWithTwentyItemsOfTheSceneCategory) {
-    if (GetParam().set != 'C') GTEST_SKIP() << "only set C has a category";
+TEST(SceneContent, CategorySetStartsWithTwentyItemsOfTheSceneCategory) {
     auto categories = catalogueCategories();
     auto scenes = sceneCategories();
     ASSERT_EQ(scenes.size(), 15u);
-    std::string error;
-    auto items = readItems(stem("hd") + "data_C.xml", error);
-    ASSERT_TRUE(error.empty()) << error;
-    int seen = 0;
-    for (const Item& it : items) {
-        if (it.kind != 1 || seen >= 20) continue;
-        EXPECT_EQ(categories[it.label], scenes[GetParam().n]) << it.label;
-        ++seen;
+    for (int n = 1; n <= 15; ++n) {
+        SCOPED_TRACE("scene " + std::to_string(n));
+        std::string error;
+        auto items = readItems(dataDir() + "/graphic/hd/HO" + std::to_string(n) + "_data_C.xml", error);
+        ASSERT_TRUE(error.empty()) << error;
+        int seen = 0;
+        for (const Item& it : items) {
+            if (it.kind != 1 || seen >= 20) continue;
+            EXPECT_EQ(categories[it.label], scenes[n]) << it.label;
+            ++seen;
+        }
+        EXPECT_EQ(seen, 20);
     }
-    EXPECT_EQ(seen, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneFile, testing::ValuesIn(allSets()), setName);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <vector>
 
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
+#include "MainMenuScreen.h"
 #include "Match3Board.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -17,6 +21,7 @@
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
 #include "platform/app/App.h"
+#include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
 #include "vorn/Global.h"
 
@@ -49,6 +54,17 @@ struct SavedPlay {
     std::vector<bool> fulfilled = {false, false, false};
     int movesLeft = 20;
 };
+
+// A value of a store as its file on disk holds it now.
+platform::StoreValue onDisk(const std::string& store, const std::string& key) {
+    platform::LocalStore probe(store);
+    std::ifstream in(probe.filePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, platform::StoreValue> values;
+    platform::LocalStore::decode(text.str(), values);
+    return values[key];
+}
 
 Match3MiniGame& screen() { return *vorn::Global::getInstance()->_match3Screen; }
 
@@ -135,8 +151,12 @@ protected:
         return h->stepUntil(
             [] {
                 const Match3Board& b = screen().board();
-                return !b.anyTileBusy() && !b.isSwapping() && !b.moveTile() && !screen().isReshuffling() &&
-                       !b.endDecisionPending();
+                if (b.anyTileBusy() || b.isSwapping() || b.moveTile() || screen().isReshuffling() ||
+                    b.endDecisionPending())
+                    return false;
+                for (int id = 0; id < 64; ++id)
+                    if (b.tile(id).y != Match3Board::slotY(b.tile(id).row)) return false;
+                return true;
             },
             maxFrames);
     }
@@ -175,7 +195,7 @@ TEST_F(Match3Screen, BuildDealsAFreshPlaySavedWithItsFlagAndOpensTheStartDialog)
     EXPECT_TRUE(p.startedMatch3);
     EXPECT_EQ(p.tileSavedArMatch3, m3.board().boardRecord());
     EXPECT_EQ(p.targetTypeMatch3, m3.targetType);
-    EXPECT_TRUE(h->readStore("Gloamstead")->get("startedMatch3").asList()[0].asBool());
+    EXPECT_TRUE(onDisk("Gloamstead", "startedMatch3").asList()[0].asBool());
 
     EXPECT_EQ(shownKinds(), m3.board().boardRecord());
     EXPECT_EQ(m3.targetPreviewTextAr[0]->text(), "0/" + std::to_string(m3.targetTotal[0]));
@@ -258,7 +278,7 @@ TEST_F(Match3Screen, AWinAddsAHundredPerMoveLeftAndOpensTheLevelCompleteDialog) 
     runBanner();
     EXPECT_EQ(activeState(), TWindowState::ARCADE_LEVEL_COMPLETE);
     EXPECT_EQ(p.initScore, ScoreManager::totalScore);
-    EXPECT_FALSE(h->readStore("Gloamstead")->get("startedMatch3").asList()[0].asBool());
+    EXPECT_FALSE(onDisk("Gloamstead", "startedMatch3").asList()[0].asBool());
     // The play is over: no drag is taken and nothing more is saved.
     EXPECT_FALSE(m3.board().acceptsTouch(m3.board().tileIdAt(3, 3)));
 }
@@ -296,8 +316,11 @@ TEST_F(Match3Screen, RunningOutOfMovesOpensTheRescueOnceThenTheFailedDialog) {
     EXPECT_FALSE(TSaveGame::currentPlayer.startedMatch3);
     runBanner();
     EXPECT_EQ(activeState(), TWindowState::ARCADE_LEVEL_FAILED);
-    for (int i = 0; i < 3; ++i)
-        if (!m3.board().targetFulfilled()[i]) EXPECT_EQ(m3.targetPreviewTextAr[i]->color(), 0xFF0000u);
+    for (int i = 0; i < 3; ++i) {
+        if (!m3.board().targetFulfilled()[i]) {
+            EXPECT_EQ(m3.targetPreviewTextAr[i]->color(), 0xFF0000u);
+        }
+    }
     EXPECT_FALSE(m3.board().acceptsTouch(m3.board().tileIdAt(3, 3)));
 }
 
@@ -344,7 +367,7 @@ TEST_F(Match3Screen, SaveAndRestoreGiveTheSameBoardAfterARestart) {
     const Match3SavedPlay before = m3.board().toSavedPlay();
     const int score = ScoreManager::totalScore;
     m3.saveGame();
-    EXPECT_EQ(h->readStore("Gloamstead")->get("scoreArcade").asList()[0].asInt(), score);
+    EXPECT_EQ(onDisk("Gloamstead", "scoreArcade").asList()[0].asInt(), score);
 
     const std::string copy = GameHarness::makeTempDir("m3save");
     for (const auto& e : std::filesystem::directory_iterator(h->saveDir()))
@@ -378,28 +401,39 @@ TEST_F(Match3Screen, PauseFreezesTheBoardUntilResumed) {
     closeStartDialog();
     Match3MiniGame& m3 = screen();
     drag({2, 1}, {2, 0});
-    ASSERT_TRUE(h->stepUntil([&] { return m3.board().moveTile(); }, 120));  // refills are falling
+    ASSERT_TRUE(h->stepUntil([&] { return m3.board().anyTileBusy() && ScoreManager::updatingScore; }, 60));
 
     h->tap(74, 574);
     ASSERT_TRUE(m3.isPaused());
     EXPECT_EQ(activeState(), TWindowState::PAUSE_GAME);
-    const std::vector<int> kinds = m3.board().boardRecord();
     std::vector<double> ys;
-    for (int id = 0; id < 64; ++id) ys.push_back(m3.board().tile(id).y);
+    std::vector<bool> popping;
+    for (int id = 0; id < 64; ++id) {
+        ys.push_back(m3.board().tile(id).y);
+        popping.push_back(m3.board().tile(id).removed);
+    }
     const int shown = ScoreManager::score;
     const int idle = m3.board().idleDuration();
+    ASSERT_LT(shown, ScoreManager::totalScore);
     h->step(60);
-    for (int id = 0; id < 64; ++id) EXPECT_EQ(m3.board().tile(id).y, ys[id]) << id;
+    // Pops finish (they are tweens), but nothing falls and the shown score stands.
+    for (int id = 0; id < 64; ++id) {
+        if (!popping[id]) {
+            EXPECT_EQ(m3.board().tile(id).y, ys[id]) << id;
+        }
+    }
     EXPECT_EQ(ScoreManager::score, shown);
     EXPECT_EQ(m3.board().idleDuration(), idle);
     EXPECT_TRUE(m3.board().moveTile());
 
-    TGlobalClass::_windowDisplay->hideAllWindow(vorn::Global::GAMESCREEN_ID);
-    TGlobalClass::_windowDisplay->_blackScreen->setVisible(false);
+    closeStartDialog();
     m3.resumeGame();
+    h->step(3);
+    bool fell = false;
+    for (int id = 0; id < 64; ++id) fell = fell || m3.board().tile(id).y != ys[id];
+    EXPECT_TRUE(fell);
     ASSERT_TRUE(settleBoard());
-    EXPECT_NE(m3.board().boardRecord(), kinds);
-    EXPECT_GT(ScoreManager::score, shown);
+    EXPECT_TRUE(h->stepUntil([] { return ScoreManager::score == ScoreManager::totalScore; }, 120));
 }
 
 TEST_F(Match3Screen, TheMuteButtonSwapsTheIconsAndTwoPressesRestoreThem) {
@@ -432,6 +466,64 @@ TEST_F(Match3Screen, LeavingTheScreenTakesEverythingOffTheDisplayList) {
     EXPECT_TRUE(banner.expired());
 }
 
+TEST_F(Match3Screen, AnIdlePlayerIsShownAMoveUntilTheNextPress) {
+    makeProfile();
+    seedPlay({});
+    enter();
+    closeStartDialog();
+    Match3MiniGame& m3 = screen();
+    const auto move = m3.board().findHint();
+    ASSERT_TRUE(move);
+    // The counter runs under the start dialog too; about ten seconds at 30 frames a second.
+    EXPECT_LT(m3.board().idleDuration(), 300);
+    ASSERT_TRUE(h->stepUntil([&] { return m3.board().highlightPossibleTile(); }, 310));
+    h->step(6);
+    for (const Match3Cell& c : move->highlight) EXPECT_GT(m3.tileAt(c.col, c.row)->scaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(m3.tileAt(6, 6)->scaleX(), 1.0f);
+
+    // Any accepted press ends every pulse.
+    platform::App::instance().injectTouch(0, TouchPhase::BEGAN, static_cast<float>(Match3Board::slotX(6)),
+                                          static_cast<float>(Match3Board::slotY(6)));
+    h->step(2);
+    platform::App::instance().injectTouch(0, TouchPhase::ENDED, static_cast<float>(Match3Board::slotX(6)),
+                                          static_cast<float>(Match3Board::slotY(6)));
+    h->step(30);
+    EXPECT_FALSE(m3.board().highlightPossibleTile());
+    for (const Match3Cell& c : move->highlight) EXPECT_FLOAT_EQ(m3.tileAt(c.col, c.row)->scaleX(), 1.0f);
+}
+
+TEST_F(Match3Screen, ABoardWithoutAMoveIsReshuffledIntoAPlayableOne) {
+    makeProfile();
+    SavedPlay s;
+    const int bg[4] = {5, 7, 9, 2};
+    for (int col = 0; col < 8; ++col)
+        for (int row = 0; row < 8; ++row) s.board[col * 8 + row] = bg[(col + 2 * row) % 4];
+    seedPlay(s);
+    enter();
+    Match3MiniGame& m3 = screen();
+    ASSERT_TRUE(m3.restoredPlay());
+    ASSERT_FALSE(m3.board().lookForPossibles());
+    m3.tileAt(3, 3)->setScale(1.2f);  // as a pulse of the idle hint leaves it
+    closeStartDialog();
+    h->step(2);
+    ASSERT_TRUE(m3.isReshuffling());
+    EXPECT_TRUE(m3._blackScreen->visible());
+    EXPECT_TRUE(m3.noPossibleMovesText->visible());
+    ASSERT_TRUE(settleBoard(900));
+    EXPECT_FALSE(m3._blackScreen->visible());
+    EXPECT_FALSE(m3.noPossibleMovesText->visible());
+    Match3Board& b = m3.board();
+    EXPECT_TRUE(b.lookForPossibles());
+    EXPECT_TRUE(b.lookForMatches().empty());
+    EXPECT_EQ(b.totalMoveLeft(), 20);
+    EXPECT_EQ(shownKinds(), b.boardRecord());
+    for (int col = 0; col < 8; ++col)
+        for (int row = 0; row < 8; ++row) {
+            EXPECT_FLOAT_EQ(m3.tileAt(col, row)->scaleX(), 1.0f);
+            EXPECT_FLOAT_EQ(m3.tileAt(col, row)->y(), static_cast<float>(Match3Board::slotY(row)));
+        }
+}
+
 // Arcade level 4 played to a win with moves the board itself suggests; the campaign goes on.
 TEST_F(Match3Screen, Level4IsPlayedToAWinAndTheCampaignGoesOn) {
     makeProfile();
@@ -458,12 +550,16 @@ TEST_F(Match3Screen, Level4IsPlayedToAWinAndTheCampaignGoesOn) {
     EXPECT_EQ(TSaveGame::currentPlayer.match3Level, 1);
     EXPECT_FALSE(TSaveGame::currentPlayer.startedMatch3);
 
-    // The next-level button hands over to the play screen.
+    // The completion dialog raises the Arcade level; its next-level button hands over to the
+    // play screen, which builds level 5.
     auto& gs = h->global().gameScreen;
-    if (gs->currentLevelArcade == 4) gs->currentLevelArcade = 5;  // the completion dialog's raise
+    EXPECT_EQ(gs->currentLevelArcade, 5);
     gs->onLevelComplete();
-    h->settle();
-    EXPECT_GE(gs->currentLevelArcade, 5);
+    ASSERT_TRUE(h->settle());
+    EXPECT_EQ(h->currentScreen(), gs.get());
+    EXPECT_EQ(gs->currentLevelArcade, 5);
+    EXPECT_FALSE(m3.ready);
+    EXPECT_TRUE(m3.tiles.empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "TGlobalClass.h"
 #include "TSaveGame.h"
@@ -50,6 +53,14 @@ TEST(SaveGameBoot, TheNextRunStartsWithTheLastPlayerLoadedAndFlushesOnce) {
     EXPECT_EQ(p.achievementCounter[2], 99);
     EXPECT_EQ(TSaveGame::_saveGame->flushCount(), 1);
     EXPECT_EQ(TSaveGame::_saveGameNewFeature->flushCount(), 1);
-    EXPECT_EQ(second.readStore("GloamsteadNewFeature")->get("starEarned").asList()[2].asInt(), 5);
+    // What is on disk now.
+    std::ifstream in(TSaveGame::_saveGameNewFeature->filePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, platform::StoreValue> onDisk;
+    ASSERT_TRUE(platform::LocalStore::decode(text.str(), onDisk));
+    const auto& stars = onDisk["starEarned"].asList();
+    ASSERT_EQ(stars.size(), 5u);
+    EXPECT_EQ(stars[2].asInt(), 5);
     std::filesystem::remove_all(saved);
 }

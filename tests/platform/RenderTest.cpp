@@ -52,6 +52,7 @@ TEST_F(RenderTest, ClipRectAndMaskLimitDrawing) {
     gauge->addChild(quad(0, 0, 200, 40, 0xFF0000));
     auto mask = quad(-120, 0, 200, 40);
     gauge->setMask(mask);
+    gauge->addChild(mask);  // a mask on the list shapes its holder but is not drawn
     stage().addChild(gauge);
 
     struct Probe {
@@ -95,7 +96,12 @@ TEST_F(RenderTest, TintInvertAndRotationDraw) {
         if (c.invert) img->setFilter(filter);  // one filter shared by several images
         stage().addChild(img);
     }
+    auto negative = std::make_shared<Sprite>();  // a filter on a container inverts its subtree
+    negative->setFilter(filter);
+    negative->addChild(quad(500, 0, 20, 20, 0xFF0000));
+    stage().addChild(negative);
     auto px = pixels();
+    EXPECT_EQ(px[10 * 1024 + 510], 0xFF00FFFFu);
     for (auto& c : cases) {
         int x = static_cast<int>(c.x) + (c.rotation == 90 ? -10 : 10);
         EXPECT_EQ(px[10 * 1024 + x], c.expected) << c.x;
@@ -185,4 +191,37 @@ TEST_F(RenderTest, ScreenshotIsWrittenAsPng) {
     ASSERT_TRUE(bmp);
     EXPECT_EQ(bmp->width(), 1024);
     EXPECT_EQ(bmp->getPixel32(20, 20), 0xFF00FF00u);
+}
+
+TEST_F(RenderTest, TexCoordsPickPartsOfThePicture) {
+    auto bmp = std::make_shared<BitmapData>(20, 20, 0xFFFF0000);  // red top, green and blue bottom
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) bmp->setPixel32(x, y, x < 10 ? 0xFF00FF00 : 0xFF0000FF);
+    auto tex = Texture::fromBitmap(bmp);
+    struct Case {
+        std::array<Point, 4> uv;
+        float scaleX;
+        uint32_t left, right;  // probes in the image's left and right half
+    } cases[] = {
+        {{Point{0, 0}, Point{1, 0}, Point{0, 0.5f}, Point{1, 0.5f}}, 1, 0xFFFF0000, 0xFFFF0000},  // top half
+        {{Point{0, 0.5f}, Point{1, 0.5f}, Point{0, 1}, Point{1, 1}}, 1, 0xFF00FF00, 0xFF0000FF},  // bottom half
+        {{Point{0, 0.5f}, Point{1, 0.5f}, Point{0, 1}, Point{1, 1}}, -1, 0xFF0000FF, 0xFF00FF00},  // mirrored
+        {{Point{1, 0.5f}, Point{0, 0.5f}, Point{1, 1}, Point{0, 1}}, 1, 0xFF0000FF, 0xFF00FF00},  // flipped by coordinates
+    };
+    float x = 0;
+    for (auto& c : cases) {
+        auto img = std::make_shared<Image>(tex);
+        for (int v = 0; v < 4; ++v) img->setTexCoords(v, c.uv[v]);
+        img->setSize(40, 40);
+        img->setScaleX(c.scaleX);
+        img->setX(c.scaleX < 0 ? x + 40 : x);
+        stage().addChild(img);
+        x += 50;
+    }
+    auto px = pixels();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        int x0 = static_cast<int>(i) * 50;
+        EXPECT_EQ(px[30 * 1024 + x0 + 8], cases[i].left) << i;
+        EXPECT_EQ(px[30 * 1024 + x0 + 32], cases[i].right) << i;
+    }
 }

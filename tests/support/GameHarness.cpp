@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 
@@ -175,7 +177,15 @@ vorn::Screen* GameHarness::currentScreen() { return vorn::gameEngine::getInstanc
 
 bool GameHarness::fading() { return vorn::Global::getInstance()->_onFade; }
 
+// What is on disk now, read afresh: a store of its own, not the game's open one.
 platform::LocalStorePtr GameHarness::readStore(const std::string& name) {
     auto store = std::make_shared<platform::LocalStore>(name);
+    std::ifstream in(store->filePath(), std::ios::binary);
+    if (!in) return store;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, platform::StoreValue> values;
+    if (platform::LocalStore::decode(text.str(), values))
+        for (auto& [key, value] : values) store->set(key, value);
     return store;
 }

@@ -105,6 +105,7 @@ bool App::create(const AppConfig& config, std::string* error) {
         if (now) SDL_StartTextInput();
         else SDL_StopTextInput();
     });
+    if (NativeTextInput::focused()) SDL_StartTextInput();
     instance_ = app;
     return true;
 }
@@ -182,6 +183,7 @@ void App::step(double seconds) {
         Juggler::main().advanceTime(seconds);
     } else {
         m.touchQueue.clear();
+        m.touches.clear();  // a touch held across a stop starts afresh
         m.inputQueue.erase(std::remove_if(m.inputQueue.begin(), m.inputQueue.end(),
                                           [](const Impl::AppInput& i) { return i.kind == Impl::Kind::KEY || i.kind == Impl::Kind::TEXT; }),
                            m.inputQueue.end());
@@ -195,7 +197,7 @@ void App::step(double seconds) {
     m.runHooks(m.frameHooks, seconds);
     m.statsFrames++;
     m.statsTime += seconds;
-    m.render();
+    if (m.config.drawEveryFrame) m.render();
     DisplayObject::setInFrame(false);
     DisplayObject::releaseDeferred();
 }

@@ -20,6 +20,9 @@ struct AppConfig {
     bool audio = true;
     // Renderer level: 0 accelerated + vsync, 1 accelerated, 2 software (headless is always 2).
     int rendererLevel = 2;
+    // Draw the window every frame. Headless runs may switch it off to save time: readStagePixels
+    // and screenshots draw the stage on demand either way.
+    bool drawEveryFrame = true;
 };
 
 // The application: window, renderer, frame loop, input and services. One instance.

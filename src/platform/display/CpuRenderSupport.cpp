@@ -74,6 +74,15 @@ void CpuRenderSupport::fill(float w, float h, BlendMode blend, Shade shade) {
 
 void CpuRenderSupport::drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
                                    uint32_t tint, float alpha, BlendMode blend) {
+    if (inverted()) {
+        TexturePtr inv = const_cast<Texture&>(texture).invertedCopy();
+        if (inv.get() != &texture) return drawResolved(*inv, w, h, uv, tint, alpha, blend);
+    }
+    drawResolved(texture, w, h, uv, tint, alpha, blend);
+}
+
+void CpuRenderSupport::drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
+                                   float alpha, BlendMode blend) {
     BitmapDataPtr src = texture.rootBitmap();
     if (!src || texture.isDisposed()) return;
     const Rect r = texture.region();
@@ -90,6 +99,7 @@ void CpuRenderSupport::drawTexture(const Texture& texture, float w, float h, con
 }
 
 void CpuRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) {
+    if (inverted()) rgb = ~rgb & 0xFFFFFF;
     uint32_t c = modulate(0xFFFFFFFFu, rgb, alpha);
     fill(w, h, blend, [c](float, float) { return c; });
 }

@@ -20,6 +20,9 @@ public:
     void popMask() override { popClipRect(); }
 
 private:
+    // The draw itself, with inversion already resolved.
+    void drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
+                      float alpha, BlendMode blend);
     struct Box {
         int x0, y0, x1, y1;
     };

@@ -36,6 +36,11 @@ Rect unite(const Rect& a, const Rect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+bool invertedBy(const std::shared_ptr<Filter>& f) {
+    auto* cmf = dynamic_cast<const ColorMatrixFilter*>(f.get());
+    return cmf && cmf->isInverted();
+}
+
 // Sends a non-bubbling event to every listening object of a subtree (added to / removed from stage).
 void broadcast(DisplayObject& root, EventType type) {
     std::vector<DisplayObjectPtr> targets;
@@ -332,7 +337,7 @@ DisplayObject* DisplayObjectContainer::hitTest(Point local) {
     }
     for (int i = numChildren() - 1; i >= 0; --i) {
         DisplayObject* c = children_[i].get();
-        if (!c->visible() || !c->touchable()) continue;
+        if (!c->visible() || !c->touchable() || c == mask_.get()) continue;
         Matrix m = c->transformationMatrix();
         if (m.a * m.d - m.b * m.c == 0) continue;
         if (DisplayObject* hit = c->hitTest(m.inverted().transform(local))) return hit;
@@ -353,17 +358,17 @@ void DisplayObjectContainer::render(RenderSupport& support, float parentAlpha) {
     if (clipRect_) support.pushClipRect(*clipRect_);
     std::optional<Rect> m = maskRect();
     if (m) support.pushMask(*m);
-    auto* cmf = dynamic_cast<ColorMatrixFilter*>(filter().get());
-    bool invert = cmf && cmf->isInverted();
-    if (invert) support.pushInvert();
     for (std::size_t i = 0; i < children_.size(); ++i) {
         DisplayObject* c = children_[i].get();
-        if (!c->visible() || c->alpha() <= 0 || c->scaleX() == 0 || c->scaleY() == 0) continue;
+        // A mask kept on the list only shapes its container; it is never drawn itself.
+        if (!c->visible() || c->alpha() <= 0 || c->scaleX() == 0 || c->scaleY() == 0 || c == mask_.get()) continue;
+        bool invert = invertedBy(c->filter());
+        if (invert) support.pushInvert();
         support.pushMatrix(c->transformationMatrix());
         c->render(support, a);
         support.popMatrix();
+        if (invert) support.popInvert();
     }
-    if (invert) support.popInvert();
     if (m) support.popMask();
     if (clipRect_) support.popClipRect();
 }

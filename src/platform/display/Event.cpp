@@ -9,17 +9,16 @@ namespace platform {
 namespace {
 
 // Every live dispatcher, so an owner can drop its listeners everywhere at once.
+// Never destroyed: dispatchers held by other statics may die after them at exit.
 std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 std::unordered_set<EventDispatcher*>& registry() {
-    static std::unordered_set<EventDispatcher*> r;
-    return r;
+    static auto* r = new std::unordered_set<EventDispatcher*>;
+    return *r;
 }
 
-// Snapshot buffers, one per nesting level of dispatch; they keep their capacity so a steady
-// frame allocates nothing.
 int dispatchDepth = 0;
 
 }  // namespace
@@ -121,7 +120,8 @@ void EventDispatcher::dispatchEventWith(EventType type, bool bubbles) {
 }
 
 void EventDispatcher::invokeListeners(Event& event) {
-    // A deque: growing it for a nested dispatch leaves the outer buffers where they are.
+    // Snapshot buffers, one per nesting level; they keep their capacity so a steady frame
+    // allocates nothing. A deque: growing it for a nested dispatch leaves the outer ones in place.
     static std::deque<std::vector<ListenerPtr>> snapshots;
     bool any = std::any_of(listeners_.begin(), listeners_.end(), [&](const ListenerPtr& l) { return l->type == event.type(); });
     if (!any) return;

@@ -1,24 +1,14 @@
 #include "platform/display/Image.h"
 
-#include "platform/display/Filter.h"
 #include "platform/display/RenderSupport.h"
 
 namespace platform {
-namespace {
-bool invertedBy(const std::shared_ptr<Filter>& f) {
-    if (!f) return false;
-    auto* cmf = dynamic_cast<const ColorMatrixFilter*>(f.get());
-    return cmf && cmf->isInverted();
-}
-}  // namespace
-
 Quad::Quad(float width, float height, uint32_t color) : w_(width), h_(height), color_(color & 0xFFFFFF) {}
 
 DisplayObject* Quad::hitTest(Point local) { return DisplayObject::hitTest(local); }
 
 void Quad::render(RenderSupport& support, float parentAlpha) {
-    uint32_t c = (support.inverted() || invertedBy(filter())) ? (~color_ & 0xFFFFFF) : color_;
-    support.drawQuad(w_, h_, c, parentAlpha * alpha(), blendMode());
+    support.drawQuad(w_, h_, color_, parentAlpha * alpha(), blendMode());
 }
 
 Image::Image(TexturePtr texture) { setTexture(std::move(texture)); }
@@ -41,11 +31,6 @@ DisplayObject* Image::hitTest(Point local) { return DisplayObject::hitTest(local
 
 void Image::render(RenderSupport& support, float parentAlpha) {
     if (!texture_) return;
-    if (support.inverted() || invertedBy(filter())) {
-        TexturePtr inv = texture_->invertedCopy();
-        support.drawTexture(*inv, w_, h_, texCoords_, color_, parentAlpha * alpha(), blendMode());
-        return;
-    }
     support.drawTexture(*texture_, w_, h_, texCoords_, color_, parentAlpha * alpha(), blendMode());
 }
 

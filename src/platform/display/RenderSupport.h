@@ -33,13 +33,14 @@ public:
     virtual void pushMask(const Rect& maskLocal) = 0;
     virtual void popMask() = 0;
 
-    // Inside a container with an inverting filter every picture draws its inverted copy.
+    // Under an inverting filter (on the object or an ancestor) every draw is inverted: pictures
+    // draw their inverted copy, solid quads the inverted colour.
     void pushInvert() { ++invertDepth_; }
     void popInvert() { --invertDepth_; }
     bool inverted() const { return invertDepth_ > 0; }
 
 protected:
-    std::vector<Matrix> matrices_{Matrix{}};
+    std::vector<Matrix> matrices_ = std::vector<Matrix>(1);
     int invertDepth_ = 0;
 };
 

@@ -59,6 +59,15 @@ void SdlRenderSupport::quadCorners(float w, float h, SDL_Vertex* v) const {
 
 void SdlRenderSupport::drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
                                    uint32_t tint, float alpha, BlendMode blend) {
+    if (inverted()) {
+        TexturePtr inv = const_cast<Texture&>(texture).invertedCopy();
+        if (inv.get() != &texture) return drawResolved(*inv, w, h, uv, tint, alpha, blend);
+    }
+    drawResolved(texture, w, h, uv, tint, alpha, blend);
+}
+
+void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
+                                   float alpha, BlendMode blend) {
     if (clipEmpty_ || w <= 0 || h <= 0 || alpha <= 0) return;
     TextureData* data = texture.data();
     SDL_Texture* tex = data ? data->sdlTexture(r_) : nullptr;
@@ -93,6 +102,7 @@ void SdlRenderSupport::drawTexture(const Texture& texture, float w, float h, con
 }
 
 void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) {
+    if (inverted()) rgb = ~rgb & 0xFFFFFF;
     if (clipEmpty_ || w <= 0 || h <= 0 || (alpha <= 0 && blend != BlendMode::NONE)) return;
     SDL_Color c = drawColor(rgb, alpha, blend);
     SDL_SetRenderDrawBlendMode(r_, sdlBlend(blend));

@@ -31,6 +31,9 @@ public:
     static void setOverlay(SdlRenderSupport* s);
 
 private:
+    // The draw itself, with inversion already resolved.
+    void drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
+                      float alpha, BlendMode blend);
     void applyClip();
     void quadCorners(float w, float h, SDL_Vertex* v) const;
     SDL_Renderer* r_;

@@ -17,9 +17,10 @@ struct Registry {
     SDL_Renderer* renderer = nullptr;
     std::thread::id mainThread = std::this_thread::get_id();
 };
+// Never destroyed: textures held by other statics may die after it at exit.
 Registry& reg() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 }  // namespace
@@ -73,6 +74,11 @@ void TextureData::setRenderer(SDL_Renderer* renderer) {
 SDL_Renderer* TextureData::renderer() {
     std::lock_guard lock(reg().mutex);
     return reg().renderer;
+}
+
+bool TextureData::onMainThread() {
+    std::lock_guard lock(reg().mutex);
+    return std::this_thread::get_id() == reg().mainThread;
 }
 
 void TextureData::releaseAll() {

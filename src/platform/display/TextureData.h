@@ -28,6 +28,8 @@ public:
     // The renderer textures are made on (null: none yet); set by the app.
     static void setRenderer(SDL_Renderer* renderer);
     static SDL_Renderer* renderer();
+    // GPU work happens on the thread that made the renderer only.
+    static bool onMainThread();
     // Frees every GPU copy; called before the renderer is destroyed.
     static void releaseAll();
     // Frees GPU copies whose owners died on another thread (main thread, once a frame).

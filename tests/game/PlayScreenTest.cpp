@@ -1,0 +1,526 @@
+// The play screen driven through the real game: level set-up from the level list, taps on the
+// scene, flights, the clock's end, level advance and the resume record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "Achievement.h"
+#include "Game.h"
+#include "GameScreen.h"
+#include "HOClass.h"
+#include "HOClassClassic.h"
+#include "MainMenuScreen.h"
+#include "Match3MiniGame.h"
+#include "ScoreManager.h"
+#include "TGlobalClass.h"
+#include "TSaveGame.h"
+#include "TWindowDisplay.h"
+#include "TWindowState.h"
+#include "platform/app/App.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/core/Log.h"
+#include "platform/store/LocalStore.h"
+#include "support/GameHarness.h"
+#include "vorn/Global.h"
+
+namespace fs = std::filesystem;
+using platform::TouchPhase;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override { boot(); }
+    void TearDown() override { h.reset(); }
+
+    void boot(const std::string& seedSaves = "") {
+        h.reset();
+        GameHarness::Options o;
+        o.seedSaveDir = seedSaves;
+        h = std::make_unique<GameHarness>(o);
+        ASSERT_TRUE(h->boot());
+        if (TSaveGame::currentPlayer.name.empty()) {
+            // What the profile dialog does to create a first profile.
+            TSaveGame::usedSlot[0] = true;
+            TSaveGame::playerName[0] = "Ann";
+            TSaveGame::lastPlayer = 1;
+            TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
+            TSaveGame::loadPlayer(0);
+        }
+    }
+    // A restart of the program with the saves as they are now.
+    void restart() {
+        const std::string copy = GameHarness::makeTempDir("play-saves");
+        for (const auto& e : fs::directory_iterator(h->saveDir()))
+            fs::copy(e.path(), fs::path(copy) / e.path().filename(), fs::copy_options::recursive);
+        boot(copy);
+        fs::remove_all(copy);
+    }
+
+    GameScreen& gs() { return *h->global().gameScreen; }
+    HOClass& round() { return *gs()._HOClass; }
+    TWindowDisplay& dialogs() { return *TGlobalClass::_windowDisplay; }
+
+    void enterPlay() {
+        h->game().fadeToScreen(h->global().gameScreen);
+        ASSERT_TRUE(h->settle());
+        ASSERT_EQ(h->currentScreen(), h->global().gameScreen.get());
+    }
+    // What the Arcade dialogs leave before they fade to the play screen.
+    void newArcadeGame() {
+        TGlobalClass::arcadeMode = true;
+        TGlobalClass::gameMode = ConstClass::CLASSIC_MODE;
+        TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
+        TGlobalClass::newGame = true;
+        enterPlay();
+    }
+    void continueArcade() {
+        TGlobalClass::arcadeMode = true;
+        TGlobalClass::loadGame = true;
+        enterPlay();
+    }
+    // The next level of a running campaign (neither flag set).
+    void arcadeLevel(int level) {
+        TGlobalClass::arcadeMode = true;
+        gs().currentLevelArcade = level;
+        gs().bonusLevel = false;
+        enterPlay();
+    }
+    void closeDialog() {
+        dialogs().hideAllWindow(vorn::Global::GAMESCREEN_ID);
+        if (dialogs()._blackScreen) dialogs()._blackScreen->setVisible(false);
+    }
+
+    // A stage point where a tap reaches item k first.
+    std::optional<platform::Point> pointOn(int k) {
+        auto& item = round().itemHOAr[k];
+        const platform::Rect b = round().itemDisplayAr[k]->getBounds(nullptr);
+        for (float y = b.y + 1; y < b.bottom(); y += 2)
+            for (float x = b.x + 1; x < b.right(); x += 2)
+                if (x > 200 && platform::App::instance().objectAt(x, y) == item->image.get())
+                    return platform::Point{x, y};
+        return std::nullopt;
+    }
+    std::optional<platform::Point> backgroundPoint() {
+        for (float y = 20; y < 590; y += 7)
+            for (float x = 220; x < 1010; x += 7)
+                if (platform::App::instance().objectAt(x, y) == gs()._background.get()) return platform::Point{x, y};
+        return std::nullopt;
+    }
+    void touch(TouchPhase phase, platform::Point p, int id = 0) {
+        platform::App::instance().injectTouch(id, phase, p.x, p.y);
+        h->step();
+    }
+    void tapAt(platform::Point p) {
+        touch(TouchPhase::BEGAN, p);
+        touch(TouchPhase::ENDED, p);
+    }
+    // Items whose entries are shown and not found, in entry order.
+    std::vector<int> shownItems() {
+        std::vector<int> out;
+        auto& r = round();
+        for (auto& c : r.itemUIAr)
+            if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
+        for (auto& t : r.itemTextUIAr)
+            if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
+        return out;
+    }
+    bool tapItem(int k) {
+        auto p = pointOn(k);
+        EXPECT_TRUE(p.has_value()) << "no free point on item " << k;
+        if (!p) return false;
+        tapAt(*p);
+        return true;
+    }
+    void waitForFlights() {
+        ASSERT_TRUE(h->stepUntil([&] { return !gs()._HOClass || round().flightsInProgress() == 0; }, 300));
+        h->step(2);
+    }
+    // Finds every entry of the level, a slot-full at a time.
+    void findAll() {
+        for (int guard = 0; guard < 40 && !round().roundEnded(); ++guard) {
+            for (int k : shownItems()) ASSERT_TRUE(tapItem(k));
+            waitForFlights();
+        }
+        ASSERT_TRUE(round().roundEnded());
+    }
+    // The level-complete dialog's next-level button, with the bookkeeping that dialog does when
+    // it opens (done here only where the dialog object has not done it itself).
+    int nextLevel(int levelPlayed) {
+        auto& p = TSaveGame::currentPlayer;
+        if (gs().currentLevelArcade == levelPlayed) {
+            gs().setBonusScore();
+            p.initScore = ScoreManager::totalScore;
+            ++gs().currentLevelArcade;
+            p.scoreArcade = ScoreManager::totalScore;
+            p.currentLevelArcade = gs().currentLevelArcade;
+            p.forceNewGame = true;
+            TSaveGame::save();
+        }
+        const int bonus = gs().bonusScore;
+        gs().onLevelComplete();
+        EXPECT_TRUE(h->settle());
+        return bonus;
+    }
+
+    std::unique_ptr<GameHarness> h;
+};
+
+// ---- level set-up -----------------------------------------------------------------------------
+
+TEST_F(PlayTest, NewArcadeGameStartsAtLevelOneAndSavesIt) {
+    ScoreManager::totalScore = 999;
+    newArcadeGame();
+    EXPECT_EQ(gs().currentLevelArcade, 1);
+    EXPECT_EQ(gs().selectedPack, 0);
+    EXPECT_EQ(gs().gameSet, 1);
+    EXPECT_EQ(TGlobalClass::gameMode, ConstClass::CLASSIC_MODE);
+    EXPECT_EQ(TGlobalClass::HOMode, ConstClass::PICTURE_MODE);
+    EXPECT_DOUBLE_EQ(gs().totalTime, 120);
+    EXPECT_NEAR(gs().gameDuration, 120, 0.5);
+    EXPECT_DOUBLE_EQ(gs().recoverTime, 25);
+    EXPECT_TRUE(gs().hasHint);
+    EXPECT_EQ(ScoreManager::totalScore, 0);
+    EXPECT_FALSE(TGlobalClass::newGame);
+    auto& p = TSaveGame::currentPlayer;
+    EXPECT_EQ(p.match3Level, 0);
+    EXPECT_FALSE(p.startedMatch3);
+    EXPECT_EQ(p.initScore, 0);
+    // The save on disk already holds the campaign at level 1 with score 0.
+    std::map<std::string, platform::StoreValue> onDisk;
+    ASSERT_TRUE(platform::LocalStore::decode(
+        readText(platform::LocalStore(TSaveGame::MAIN_STORE_NAME).filePath()), onDisk));
+    ASSERT_FALSE(onDisk["currentLevelArcade"].asList().empty());
+    EXPECT_EQ(onDisk["currentLevelArcade"].asList()[0].asInt(), 1);
+    EXPECT_EQ(onDisk["scoreArcade"].asList()[0].asInt(), 0);
+    EXPECT_EQ(round().totalItems, 12);
+    EXPECT_EQ(round().listedItemAr->size(), 12u);
+}
+
+TEST_F(PlayTest, LevelCodesSetModeSetClockItemsAndHint) {
+    struct Case {
+        int level;
+        const char* code;
+        int mode, style, set;
+        double clock;
+        int items;
+        bool bonus, hint;
+    };
+    const Case cases[] = {
+        {1, "CP", ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE, 1, 120, 12, false, true},
+        {3, "CS", ConstClass::CLASSIC_MODE, ConstClass::SILHOUETTE_MODE, 1, 180, 12, false, true},
+        {8, "CW", ConstClass::CLASSIC_MODE, ConstClass::WORD_MODE, 1, 180, 12, false, true},
+        {17, "A", ConstClass::CLASSIC_MODE, ConstClass::WORDANAGRAM_MODE, 1, 180, 12, false, true},
+        {5, "B", ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE, 2, 60, 15, true, true},
+        {15, "E", ConstClass::EXPRESS_MODE, ConstClass::PICTURE_MODE, 2, 6, 15, false, false},
+        {10, "H", ConstClass::SPECIAL_MODE, ConstClass::PICTURE_MODE, 3, 120, 20, false, true},
+        {33, "F", ConstClass::MEMORYFLASH_MODE, ConstClass::PICTURE_MODE, 1, 180, 10, false, true},
+        {35, "MP", ConstClass::MEMORY_MODE, ConstClass::PICTURE_MODE, 2, 120, 6, false, true},
+        {57, "MW", ConstClass::MEMORY_MODE, ConstClass::WORD_MODE, 1, 180, 7, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TGlobalClass::gameDifficulty = ConstClass::CASUAL_DIFFICULTY;  // Arcade must set Normal itself
+        gs().hasHint = true;
+        arcadeLevel(c.level);
+        EXPECT_EQ(TGlobalClass::gameMode, c.mode);
+        EXPECT_EQ(TGlobalClass::HOMode, c.style);
+        EXPECT_EQ(TGlobalClass::gameDifficulty, ConstClass::NORMAL_DIFFICULTY);
+        EXPECT_EQ(gs().gameSet, c.set);
+        EXPECT_DOUBLE_EQ(gs().totalTime, c.clock);
+        EXPECT_EQ(gs().MAX_ITEMS, c.items);
+        EXPECT_EQ(gs().bonusLevel, c.bonus);
+        EXPECT_DOUBLE_EQ(gs().recoverTime, 25);
+        EXPECT_EQ(gs().hasHint, c.hint);
+        if (!c.hint) {
+            EXPECT_DOUBLE_EQ(gs().hintTimer, 0);
+        }
+        // Every code plays on the Classic round for now.
+        EXPECT_NE(dynamic_cast<HOClassClassic*>(gs()._HOClass.get()), nullptr);
+        EXPECT_EQ(round().totalItems, c.items);
+    }
+}
+
+TEST_F(PlayTest, ShippedLevelListIsValidAndBrokenListsAreRefused) {
+    const std::string xml = readText(std::string(GLOAM_TEST_FIXTURES_DIR) + "/../../data/arcade.xml");
+    pugi::xml_document doc;
+    ASSERT_TRUE(platform::AssetManager::parseXml(xml, doc));
+    std::string err;
+    EXPECT_TRUE(GameScreen::validateLevelList(doc, &err)) << err;
+
+    const std::pair<std::string, std::string> breaks[] = {
+        {"<pack>1</pack><sets>A</sets><HOmode>CP</HOmode>", "<pack>16</pack><sets>A</sets><HOmode>CP</HOmode>"},
+        {"<pack>1</pack><sets>A</sets><HOmode>CP</HOmode>", "<pack>1</pack><sets>A</sets><HOmode>XP</HOmode>"},
+        {"<pack>1</pack><sets>A</sets><HOmode>CP</HOmode>", "<pack>1</pack><sets>A</sets><HOmode>CQ</HOmode>"},
+        {"<pack></pack><sets></sets><HOmode></HOmode>", "<pack>1</pack><sets>A</sets><HOmode>CP</HOmode>"},
+        {"<level><pack>1</pack><sets>A</sets><HOmode>CP</HOmode></level>", ""},
+    };
+    for (const auto& [from, to] : breaks) {
+        std::string bad = xml;
+        bad.replace(bad.find(from), from.size(), to);
+        pugi::xml_document d;
+        ASSERT_TRUE(platform::AssetManager::parseXml(bad, d));
+        EXPECT_FALSE(GameScreen::validateLevelList(d, &err)) << to;
+    }
+}
+
+TEST_F(PlayTest, ALevelWhoseFilesFailToLoadGoesBackToTheTitleScreen) {
+    h->global().graphicsPath = "data/graphic/none/";
+    TGlobalClass::arcadeMode = true;
+    TGlobalClass::newGame = true;
+    h->game().fadeToScreen(h->global().gameScreen);
+    ASSERT_TRUE(h->stepUntil([&] { return h->currentScreen() == h->global().gameScreen.get(); }, 900));
+    ASSERT_TRUE(h->stepUntil([&] { return h->currentScreen() == h->global()._mainMenuScreen.get(); }, 900));
+    // The player is told on the loading overlay while the title screen comes in.
+    EXPECT_NE(h->game()._loading2->text().find("could not be loaded"), std::string::npos);
+    h->global().graphicsPath = "data/graphic/hd/";
+    ASSERT_TRUE(h->settle());
+    EXPECT_EQ(h->currentScreen(), h->global()._mainMenuScreen.get());
+    EXPECT_EQ(gs()._HOClass, nullptr);
+}
+
+// ---- taps -------------------------------------------------------------------------------------
+
+TEST_F(PlayTest, ADragOfMoreThanTwentyFivePixelsIsNeitherAFindNorAMiss) {
+    newArcadeGame();
+    closeDialog();
+    const int k = shownItems().at(0);
+    auto p = pointOn(k);
+    ASSERT_TRUE(p);
+    touch(TouchPhase::BEGAN, *p);
+    touch(TouchPhase::MOVED, {p->x + 26, p->y});
+    touch(TouchPhase::MOVED, *p);
+    touch(TouchPhase::ENDED, *p);
+    EXPECT_FALSE(round().itemHOAr[k]->found);
+    EXPECT_EQ(round().missClickCount, 0);
+
+    touch(TouchPhase::BEGAN, *p);
+    touch(TouchPhase::MOVED, {p->x + 25, p->y + 25});
+    touch(TouchPhase::ENDED, {p->x + 25, p->y + 25});
+    EXPECT_TRUE(round().itemHOAr[k]->found);
+}
+
+TEST_F(PlayTest, LiftingAFingerAfterAnotherTouchBeganElsewhereDoesNothing) {
+    newArcadeGame();
+    closeDialog();
+    const auto shown = shownItems();
+    ASSERT_GE(shown.size(), 2u);
+    auto a = pointOn(shown[0]), b = pointOn(shown[1]);
+    ASSERT_TRUE(a && b);
+    touch(TouchPhase::BEGAN, *a, 0);
+    touch(TouchPhase::BEGAN, *b, 1);
+    touch(TouchPhase::ENDED, *a, 0);
+    EXPECT_FALSE(round().itemHOAr[shown[0]]->found);
+    EXPECT_EQ(round().missClickCount, 0);
+    touch(TouchPhase::ENDED, *b, 1);
+    EXPECT_TRUE(round().itemHOAr[shown[1]]->found);
+}
+
+TEST_F(PlayTest, FindsRaiseTheClickSoundAndAMissStartsItAgain) {
+    newArcadeGame();
+    closeDialog();
+    const auto shown = shownItems();
+    ASSERT_EQ(shown.size(), 3u);
+    const char* expected[] = {"click2", "click3", "click4"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(tapItem(shown[i]));
+        EXPECT_EQ(round().lastSound, expected[i]);
+    }
+    EXPECT_EQ(ScoreManager::totalScore, 600);  // 200 a find at Normal
+    auto bg = backgroundPoint();
+    ASSERT_TRUE(bg);
+    tapAt(*bg);
+    EXPECT_EQ(round().missClickCount, 1);
+    waitForFlights();
+    const auto next = shownItems();
+    ASSERT_FALSE(next.empty());
+    ASSERT_TRUE(tapItem(next[0]));
+    EXPECT_EQ(round().lastSound, "click2");
+    EXPECT_EQ(round().missClickCount, 0);
+}
+
+TEST_F(PlayTest, TheFifthMissInARowBringsThePenalty) {
+    newArcadeGame();
+    closeDialog();
+    auto bg = backgroundPoint();
+    ASSERT_TRUE(bg);
+    for (int i = 0; i < 4; ++i) tapAt(*bg);
+    EXPECT_FALSE(gs().penaltyQuad->visible());
+    tapAt(*bg);
+    EXPECT_TRUE(gs().penaltyQuad->visible());
+    EXPECT_EQ(round().missClickCount, 1);
+    h->step(3 * 60 + 5);
+    EXPECT_FALSE(gs().penaltyQuad->visible());
+}
+
+// ---- the clock's end --------------------------------------------------------------------------
+
+TEST_F(PlayTest, TimeOutWaitsForEveryFlightAndEndsTheRoundOnce) {
+    newArcadeGame();
+    closeDialog();
+    const auto shown = shownItems();
+    ASSERT_TRUE(tapItem(shown[0]));
+    h->step(20);
+    ASSERT_TRUE(tapItem(shown[1]));
+    gs().gameDuration = 0.05;
+    // The first landing comes while the second find still flies: nothing may end yet.
+    ASSERT_TRUE(h->stepUntil([&] { return round().itemDisplayAr[shown[0]]->x() == -200; }, 200));
+    EXPECT_GT(round().flightsInProgress(), 0);
+    EXPECT_LT(gs().gameDuration, 0);
+    EXPECT_FALSE(gs().gameOver);
+    waitForFlights();
+    h->step(2);
+    EXPECT_TRUE(gs().gameOver);
+    EXPECT_TRUE(round().roundEnded());
+    EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_FAILED);
+}
+
+TEST_F(PlayTest, ALastFindLandingAfterTheClockRanOutCompletesTheLevel) {
+    newArcadeGame();
+    closeDialog();
+    round().totalItems = 1;  // as if eleven entries were found already
+    ASSERT_TRUE(tapItem(shownItems().at(0)));
+    gs().gameDuration = 0.05;
+    waitForFlights();
+    h->step(5);
+    EXPECT_FALSE(gs().gameOver);
+    EXPECT_TRUE(round().roundEnded());
+    EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
+}
+
+TEST_F(PlayTest, LeavingBeforeTheCampaignEndDialogCancelsIt) {
+    TGlobalClass::arcadeMode = true;
+    arcadeLevel(150);
+    closeDialog();
+    round().totalItems = 0;
+    round().onLevelComplete();
+    EXPECT_TRUE(TSaveGame::currentPlayer.unlocked.at(Achievement::MISSION_ACCOMPLISHED));
+    EXPECT_NE(dialogs().activeState, TWindowState::ARCADE_COMPLETE_ALL);
+    h->game().fadeToScreen(h->global()._mainMenuScreen);
+    h->step(3 * 60);
+    EXPECT_NE(dialogs().activeState, TWindowState::ARCADE_COMPLETE_ALL);
+}
+
+// ---- level advance and resume ------------------------------------------------------------------
+
+TEST_F(PlayTest, LevelAdvanceGoesToTheMiniGameAfterLevelFourAndToPlayOtherwise) {
+    newArcadeGame();
+    closeDialog();
+    gs().currentLevelArcade = 4;  // as the level-complete dialog of level 3 left it
+    gs().onLevelComplete();
+    ASSERT_TRUE(h->settle());
+    EXPECT_EQ(h->currentScreen(), h->global()._match3Screen.get());
+    gs().currentLevelArcade = 5;
+    gs().onLevelComplete();
+    ASSERT_TRUE(h->settle());
+    EXPECT_EQ(h->currentScreen(), h->global().gameScreen.get());
+    EXPECT_EQ(gs().selectedPack, 0);  // level 5 is on scene 1, set B, a bonus level
+    EXPECT_EQ(gs().gameSet, 2);
+    EXPECT_TRUE(gs().bonusLevel);
+}
+
+TEST_F(PlayTest, SaveOnExitThenContinueRestoresTheLevel) {
+    newArcadeGame();
+    closeDialog();
+    const auto shown = shownItems();
+    ASSERT_TRUE(tapItem(shown[0]));
+    ASSERT_TRUE(tapItem(shown[1]));
+    waitForFlights();
+    h->step(30);
+    gs().saveOnExit();
+    const IntList listed = *round().listedItemAr;
+    const double left = gs().gameDuration;
+    const int score = ScoreManager::totalScore;
+    restart();
+    continueArcade();
+    closeDialog();
+    EXPECT_EQ(gs().currentLevelArcade, 1);
+    EXPECT_EQ(*round().listedItemAr, listed);
+    EXPECT_TRUE(round().itemHOAr[shown[0]]->found);
+    EXPECT_TRUE(round().itemHOAr[shown[1]]->found);
+    EXPECT_EQ(round().itemFoundCount, 2);
+    EXPECT_EQ(round().totalItems, 10);
+    EXPECT_EQ(ScoreManager::totalScore, score);
+    EXPECT_NEAR(gs().gameDuration, left, 1e-9);
+    // The found entries are not shown again.
+    for (int k : shownItems()) EXPECT_FALSE(k == shown[0] || k == shown[1]);
+}
+
+TEST_F(PlayTest, DamagedSavedListsAreCheckedOrDrawnAfresh) {
+    newArcadeGame();
+    const int valid = round().listedItemAr->at(0);
+    auto& p = TSaveGame::currentPlayer;
+    p.listedItemArArcade = std::make_shared<IntList>(IntList{9999, -1, valid});
+    p.itemFoundArArcade = std::make_shared<IntList>(IntList{5000});
+    p.currentLevelArcade = 1;
+    p.forceNewGame = false;
+    continueArcade();
+    EXPECT_EQ(*round().listedItemAr, IntList{valid});
+    EXPECT_EQ(round().totalItems, 1);
+    EXPECT_TRUE(round().itemFoundAr->empty());
+
+    p.listedItemArArcade = std::make_shared<IntList>(IntList{9999});
+    continueArcade();
+    EXPECT_EQ(round().listedItemAr->size(), 12u);
+    EXPECT_EQ(round().totalItems, 12);
+}
+
+TEST_F(PlayTest, AResumedWordLevelRecountsItsEntriesLeft) {
+    arcadeLevel(8);  // "CW"
+    closeDialog();
+    ASSERT_EQ(TGlobalClass::HOMode, ConstClass::WORD_MODE);
+    ASSERT_TRUE(tapItem(shownItems().at(0)));
+    waitForFlights();
+    gs().saveOnExit();
+    TSaveGame::currentPlayer.totalItemsArcade = 99;  // left so by another game
+    continueArcade();
+    int open = 0;
+    for (auto& e : round().itemTextUIAr)
+        if (!e->itemIsFound) ++open;
+    EXPECT_EQ(round().totalItems, open);
+    EXPECT_EQ(TSaveGame::currentPlayer.totalItemsArcade, open);
+    EXPECT_LT(open, 12);
+}
+
+TEST_F(PlayTest, ArcadeLevelsOneToThreeAreFoundByTappingAndContinueResumesAfterARestart) {
+    newArcadeGame();
+    for (int level = 1; level <= 2; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(gs().currentLevelArcade, level);
+        closeDialog();
+        findAll();
+        EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
+        EXPECT_GT(nextLevel(level), 0);  // the time bonus of the level just completed
+    }
+    EXPECT_GE(TSaveGame::currentPlayer.starEarned, 2);
+    // Level 3: two finds, then the player goes to the main menu and quits.
+    ASSERT_EQ(gs().currentLevelArcade, 3);
+    closeDialog();
+    const auto shown = shownItems();
+    ASSERT_TRUE(tapItem(shown[0]));
+    ASSERT_TRUE(tapItem(shown[1]));
+    waitForFlights();
+    gs().saveOnExit();
+    const int score = ScoreManager::totalScore;
+    restart();
+    EXPECT_EQ(TSaveGame::currentPlayer.currentLevelArcade, 3);
+    continueArcade();
+    EXPECT_EQ(gs().currentLevelArcade, 3);
+    EXPECT_EQ(ScoreManager::totalScore, score);
+    EXPECT_EQ(round().itemFoundCount, 2);
+    closeDialog();
+    findAll();
+    EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Reading the scene item file: names with commas and blanks, tags, groups, and the text that
+// follows the root element.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "HOClass.h"
+#include "HOClassClassic.h"
+#include "TGlobalClass.h"
+#include "TSaveGame.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/core/Random.h"
+#include "platform/tween/Juggler.h"
+#include "vorn/Global.h"
+
+namespace {
+
+class SceneItemFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGlobalClass::resetForTests();
+        platform::Random::resetForTests();
+        std::ifstream in(std::string(GLOAM_TEST_FIXTURES_DIR) + "/scene_items.xml");
+        ASSERT_TRUE(in);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string err;
+        ASSERT_TRUE(platform::AssetManager::parseXml(ss.str(), doc, &err)) << err;
+    }
+    void TearDown() override {
+        TGlobalClass::resetForTests();
+        TSaveGame::resetForTests();
+        platform::Juggler::resetMainForTests();
+        vorn::Global::resetForTests();
+    }
+    pugi::xml_document doc;
+};
+
+TEST_F(SceneItemFileTest, ReadsKindsLabelsGroupsAndIgnoresTheTextAfterTheRoot) {
+    HOClass round;
+    round.init(&doc);
+    ASSERT_EQ(round.itemFileNameAr.size(), 12u);
+    // The whole name, trailing blank included, is the texture name.
+    EXPECT_EQ(round.itemFileNameAr[1], "pine cone_1,nm,mul ");
+    EXPECT_EQ(round.itemNameAr[0], "ship_QUOTE_s wheel");
+    EXPECT_EQ(round.itemTypeAr[0], HOClass::AS_HO_OBJECT_ID);
+    EXPECT_EQ(round.itemNameAr[1], "pine cone");
+    EXPECT_EQ(round.itemTypeAr[1], HOClass::AS_MULTIPLE_ID);
+    EXPECT_EQ(round.itemPluralAr[1], "pine cones");
+    // "bg,mul" is a blocking piece, not a member of the paperclip group.
+    EXPECT_EQ(round.itemTypeAr[5], HOClass::AS_BG_ID);
+    EXPECT_EQ(round.itemNameAr[5], "paperclip_3");
+    ASSERT_EQ(round.itemMultiples.size(), 2u);
+    EXPECT_EQ(round.itemMultiples[0], (std::vector<int>{1, 2}));
+    EXPECT_EQ(round.itemMultiples[1], (std::vector<int>{3, 4}));
+    EXPECT_EQ(round.itemTypeAr[8], HOClass::AS_BG2_ID);
+    EXPECT_EQ(round.itemTypeAr[9], HOClass::AS_BG_ID);
+    // With two logos the later one is the logo item.
+    EXPECT_EQ(round.itemLogoIdx, 10);
+    EXPECT_EQ(round.itemTypeAr[6], HOClass::AS_LOGO_ID);
+    // A name without a comma is its own tags: "lamp nm" holds "nm", so it is a normal item
+    // with an empty label.
+    EXPECT_EQ(round.itemTypeAr[11], HOClass::AS_HO_OBJECT_ID);
+    EXPECT_EQ(round.itemNameAr[11], "");
+    EXPECT_EQ(round.itemAsNormal, (std::vector<int>{0, 7, 11}));
+    EXPECT_EQ(round.itemCounting, 3);
+    EXPECT_EQ(round.itemPosXAr[0], 400);
+    EXPECT_EQ(round.itemPosYAr[11], -22);
+}
+
+TEST_F(SceneItemFileTest, MirroredRoundsMirrorTheCorner) {
+    TGlobalClass::gameMode = ConstClass::MIRROR_MODE;
+    HOClass round;
+    round.init(&doc);
+    EXPECT_EQ(round.itemPosXAr[0], 1224 - 400);
+}
+
+TEST_F(SceneItemFileTest, ADrawLargerThanTheSceneListsWhatThereIsAndCountsThat) {
+    TGlobalClass::HOMode = ConstClass::PICTURE_MODE;
+    auto round = std::make_shared<HOClassClassic>();
+    round->init(&doc);
+    round->initHOItems(0, 5, nullptr);
+    EXPECT_EQ(round->listedItemAr->size(), 3u);
+    EXPECT_EQ(round->totalItems, 3);
+    EXPECT_EQ(round->maxItems, 3);
+    // Listed items are hit by their bounds, widened when small; overlay pieces take no touch.
+    for (int k : *round->listedItemAr) {
+        EXPECT_EQ(round->itemHOAr[k]->image->hitArea(), nullptr);
+        EXPECT_FLOAT_EQ(round->itemHOAr[k]->image->marginX, 5);
+    }
+    EXPECT_FALSE(round->itemHOAr[8]->image->touchable());
+    round->Kill();
+}
+
+TEST_F(SceneItemFileTest, AGroupEntryCountsDownAndLowersTheEntriesLeftOnce) {
+    TGlobalClass::HOMode = ConstClass::WORD_MODE;
+    TGlobalClass::arcadeMode = true;
+    auto round = std::make_shared<HOClass>();
+    round->init(&doc);
+    round->initHOItems(0, 0, nullptr);
+    *round->listedItemAr = {1, 2, 0};
+    for (int k : *round->listedItemAr) round->itemHOAr[k]->listed = true;
+    round->itemHOAr[1]->isMultiple = round->itemHOAr[2]->isMultiple = true;
+    round->totalItems = 2;
+    TSaveGame::currentPlayer.totalItemsArcade = 2;
+    round->initUIObjects(nullptr, ConstClass::WORD_MODE, ConstClass::CLASSIC_MODE);
+    ASSERT_EQ(round->itemTextUIAr.size(), 2u);
+    EXPECT_EQ(round->itemTextUIAr[0]->text(), "2 Pine Cones");
+    EXPECT_EQ(round->itemTextUIAr[1]->text(), "Ship's Wheel");
+    EXPECT_TRUE(round->itemTextUIAr[0]->aktif);
+
+    // Both members tapped before either flight ends: the counter falls once, at the last one.
+    round->judgeTap(1);
+    EXPECT_EQ(TSaveGame::currentPlayer.totalItemsArcade, 2);
+    round->judgeTap(2);
+    EXPECT_EQ(TSaveGame::currentPlayer.totalItemsArcade, 1);
+    EXPECT_EQ(round->flightsInProgress(), 2);
+    round->removeMultipleItem(1, 0);
+    EXPECT_EQ(round->itemTextUIAr[0]->text(), "Pine cone");
+    EXPECT_EQ(round->totalItems, 2);
+    EXPECT_FALSE(round->allItemsFound());
+    round->removeMultipleItem(2, 0);
+    EXPECT_EQ(round->totalItems, 1);
+    EXPECT_EQ(round->flightsInProgress(), 0);
+    EXPECT_FALSE(round->itemTweening);
+    round->Kill();
+}
+
+TEST(WordEntries, LabelsShowAsTheListShowsThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"mortar and pestle", "Mortar and Pestle"},
+        {"slice of bread", "Slice of Bread"},
+        {"hangman_QUOTE_s knot", "Hangman's Knot"},
+        {"CD player", "CD Player"},
+    };
+    for (const auto& [label, shown] : cases) EXPECT_EQ(HOClass::wordEntryText(label), shown) << label;
+}
+
+TEST(WordEntries, MysteryHidesLettersByWordLength) {
+    platform::Random::seed(7);
+    for (int i = 0; i < 50; ++i) {
+        const std::string t = HOClass::maskMystery("Magnifying Glass of");
+        ASSERT_EQ(t.size(), std::string("magnifying glass of").size());
+        auto tildes = [&](std::size_t from, std::size_t n) {
+            return std::count(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(from + n), '~');
+        };
+        EXPECT_EQ(tildes(0, 10), 3) << t;
+        EXPECT_EQ(tildes(11, 5), 1) << t;
+        EXPECT_EQ(tildes(17, 2), 1) << t;
+        EXPECT_EQ(t, [&] {
+            std::string low = t;
+            for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return low;
+        }());
+    }
+}
+
+TEST(WordEntries, AnagramsNeverShowTheWordUnchanged) {
+    platform::Random::seed(3);
+    EXPECT_EQ(HOClassClassic::scrambleWord("of"), "fo");
+    for (int i = 0; i < 200; ++i) {
+        const std::string w = HOClassClassic::scrambleWord("lantern");
+        EXPECT_NE(w, "lantern");
+        std::string a = w, b = "lantern";
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b);
+        // One rule always holds: first and last kept, first two kept, or last two kept.
+        const bool r1 = w.front() == 'l' && w.back() == 'n';
+        const bool r2 = w.substr(0, 2) == "la";
+        const bool r3 = w.substr(5) == "rn";
+        EXPECT_TRUE(r1 || r2 || r3) << w;
+    }
+    // Words no rule can change come back as they are (and the scramble ends).
+    EXPECT_EQ(HOClassClassic::scrambleWord("a"), "a");
+    EXPECT_EQ(HOClassClassic::scrambleWord("ooo"), "ooo");
+    EXPECT_EQ(HOClassClassic::scrambleText("Ice Cream").find_first_of("IC"), std::string::npos);
+}
+
+}  // namespace
