@@ -5,18 +5,40 @@
 #include "vorn/Global.h"
 
 namespace {
-constexpr uint32_t WHITE = 0xFFFFFF;
-constexpr uint32_t RED = 0xFF0000;
+
+// The slant of the notes, in the display list's degrees (0.4 radians).
+constexpr float SLANT = 0.4f * 57.29578f;
+
+constexpr float LEFT_X = 40, MIDDLE_X = 362, RIGHT_X = 690;
+constexpr float COLUMN_W = 310, RIGHT_W = 324;
+constexpr float FIRST_ROW_Y = 100, SECOND_ROW_Y = 250, THIRD_ROW_Y = 350;
+constexpr float TITLE_H = 40, TEXT_SIZE = 20, TITLE_SIZE = 30;
 
 ExtendTextFieldPtr addText(platform::Sprite& parent, float x, float y, float w, float h, const std::string& text,
                            float size, uint32_t color, bool left = true) {
     auto t = std::make_shared<ExtendTextField>(static_cast<int>(w), static_cast<int>(h), text, "mulan", size, color, true);
     if (left) t->setHAlign(platform::HAlign::LEFT);
     t->setPosition(x, y);
-    t->setTouchable(false);
     parent.addChild(t);
     return t;
 }
+
+ExtendTextFieldPtr addSectionTitle(platform::Sprite& parent, float x, float y, float w, const std::string& text) {
+    return addText(parent, x, y, w, TITLE_H, text, TITLE_SIZE, Credits::RED);
+}
+
+ExtendTextFieldPtr addNames(platform::Sprite& parent, float x, float y, float w, float h, const std::string& text) {
+    auto t = addText(parent, x, y, w, h, text, TEXT_SIZE, Credits::WHITE);
+    t->setVAlign(platform::VAlign::TOP);
+    return t;
+}
+
+template <class T>
+void dropDisplay(std::shared_ptr<T>& obj) {
+    if (obj) obj->removeFromParent(true);
+    obj.reset();
+}
+
 }  // namespace
 
 Credits::Credits() = default;
@@ -26,43 +48,53 @@ Credits::~Credits() { platform::EventDispatcher::removeAllListenersOf(this); }
 void Credits::init() {
     if (!_global) _global = vorn::Global::getInstance();
     if (creditsContainer) Kill();
+    if (!_global->_gameS) return;
     creditsContainer = std::make_shared<platform::Sprite>();
     _global->_gameS->addChild(creditsContainer);
     creditsContainer->addEventListener(platform::TouchEvent::TOUCH, this, &Credits::onTouch);
     auto& c = *creditsContainer;
 
+    // The quad covers the whole stage, so any tap lands on the panel and none reaches the title.
     blackQuad = std::make_shared<platform::Quad>(1024.0f, 600.0f, 0x000000);
     blackQuad->setAlpha(0.85f);
     c.addChild(blackQuad);
-    creditsTitle = addText(c, 0, 10, 1024, 70, "CREDITS", 60, WHITE, false);
+    creditsTitle = addText(c, 0, 15, 1024, 70, "CREDITS", 60, WHITE, false);
 
-    addText(c, 60, 100, 280, 40, "PRODUCERS", 30, RED);
-    addText(c, 60, 140, 280, 60, "Mara Quill\nTobias Fenwright", 24, WHITE);
+    producerTitle = addSectionTitle(c, LEFT_X, FIRST_ROW_Y, COLUMN_W, "PRODUCERS");
+    producerText = addNames(c, LEFT_X, FIRST_ROW_Y + TITLE_H, COLUMN_W, 60,
+                            "The Gloamstead Developers\nwith free software from Debian");
+
     if (auto& title = _global->_mainMenuScreen; title && title->titleAtlas) {
-        auto logo = std::make_shared<platform::Image>(title->titleAtlas->getTexture("quillmoorlogo"));
-        logo->setPosition(402, 90);
-        logo->setTouchable(false);
+        logo = std::make_shared<platform::Image>(title->titleAtlas->getTexture("quillmoorlogo"));
+        logo->setPosition(512 - logo->width() / 2, 85);
         c.addChild(logo);
     }
-    auto rights = addText(c, 362, 225, 300, 30, "All rights reserved.", 22, WHITE);
-    rights->setItalic(true);
-    rights->setSkewX(0.4f * 57.29578f);
-    addText(c, 60, 230, 280, 40, "GAME CONCEPT", 30, RED);
-    addText(c, 60, 270, 280, 30, "Elsbeth Varrow", 24, WHITE);
-    addText(c, 380, 260, 280, 40, "LEAD ARTIST", 30, RED);
-    addText(c, 380, 300, 280, 30, "Corwin Ashdale", 24, WHITE);
-    addText(c, 60, 340, 280, 40, "PROGRAMMERS", 30, RED);
-    auto programmers = addText(c, 60, 380, 280, 100, "Idris Hallam\nPenny Mortlake\nJonas Reeve", 24, WHITE);
-    programmers->setVAlign(platform::VAlign::TOP);
-    addText(c, 380, 340, 300, 40, "GRAPHIC ARTISTS", 30, RED);
-    addText(c, 380, 380, 300, 60, "Lena Brook      Otto Vane\nSara Kell      Finn Dorr", 24, WHITE);
-    addText(c, 700, 260, 300, 40, "BGM and SFX", 30, RED);
-    auto music = addText(c, 700, 300, 300, 200,
-                         "Lantern Road - Ada Moss\nQuiet Hollow - Ada Moss\n\n\nRowan Pike\n(Pike Sound Works)", 22, WHITE);
-    music->setVAlign(platform::VAlign::TOP);
-    auto note = addText(c, 700, 350, 300, 50, "Music licensed from the composer.", 20, WHITE);
-    note->setSkewX(0.4f * 57.29578f);
-    versionText = addText(c, 20, 560, 600, 30, Settings::Name + "  v. " + Settings::Version, 20, WHITE);
+    rightsText = addText(c, MIDDLE_X, 218, COLUMN_W, 30, "Licences in data/licenses", 22, WHITE);
+    rightsText->setItalic(true);
+    rightsText->setSkewX(SLANT);
+
+    gameConceptTitle = addSectionTitle(c, LEFT_X, SECOND_ROW_Y, COLUMN_W, "GAME CONCEPT");
+    gameConceptText = addNames(c, LEFT_X, SECOND_ROW_Y + TITLE_H, COLUMN_W, 30, "The Gloamstead Developers");
+    leadArtistTitle = addSectionTitle(c, MIDDLE_X, SECOND_ROW_Y, COLUMN_W, "LEAD ARTIST");
+    leadArtistText = addNames(c, MIDDLE_X, SECOND_ROW_Y + TITLE_H, COLUMN_W, 30, "Gloamstead content generator");
+
+    programmersTitle = addSectionTitle(c, LEFT_X, THIRD_ROW_Y, COLUMN_W, "PROGRAMMERS");
+    programmersText = addNames(c, LEFT_X, THIRD_ROW_Y + TITLE_H, COLUMN_W, 100,
+                               "The Gloamstead Developers\nSDL2 family - zlib licence\npugixml, nlohmann/json - MIT");
+    graphicArtistTitle = addSectionTitle(c, MIDDLE_X, THIRD_ROW_Y, COLUMN_W, "GRAPHIC ARTISTS");
+    graphicArtisText = addNames(c, MIDDLE_X, THIRD_ROW_Y + TITLE_H, COLUMN_W, 60,
+                                "Noto Color Emoji     Cabin\nLobster Two     Quicksand");
+
+    BGM_SFXTitle = addSectionTitle(c, RIGHT_X, SECOND_ROW_Y, RIGHT_W, "BGM and SFX");
+    BGM_SFXText = addNames(c, RIGHT_X, SECOND_ROW_Y + TITLE_H, RIGHT_W, 150,
+                           "Lantern Calm - contentgen\nTile Chase - contentgen\n\n\n"
+                           "The Gloamstead Developers\n(effects finished with SoX)");
+    // Set in the two empty lines under the music credits.
+    BGM_SFXInfo = addText(c, RIGHT_X, SECOND_ROW_Y + TITLE_H + 50, RIGHT_W, 50,
+                          "Synthesised by our own content\ngenerator; no outside music.", 20, WHITE);
+    BGM_SFXInfo->setSkewX(SLANT);
+
+    versionText = addText(c, 20, 562, 600, 30, Settings::Name + "  v. " + Settings::Version, 20, WHITE);
     creditsContainer->setVisible(false);
 }
 
@@ -74,9 +106,11 @@ void Credits::onTouch(platform::TouchEvent& e) {
 void Credits::Kill() {
     if (!creditsContainer) return;
     creditsContainer->removeEventListener(platform::TouchEvent::TOUCH, this, &Credits::onTouch);
-    creditsContainer->removeFromParent(true);
-    creditsContainer.reset();
-    blackQuad.reset();
-    creditsTitle.reset();
-    versionText.reset();
+    dropDisplay(blackQuad);
+    dropDisplay(logo);
+    for (auto* t : {&creditsTitle, &producerTitle, &producerText, &rightsText, &gameConceptTitle, &gameConceptText,
+                    &leadArtistTitle, &leadArtistText, &programmersTitle, &programmersText, &graphicArtistTitle,
+                    &graphicArtisText, &BGM_SFXTitle, &BGM_SFXText, &BGM_SFXInfo, &versionText})
+        dropDisplay(*t);
+    dropDisplay(creditsContainer);
 }

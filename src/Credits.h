@@ -14,7 +14,10 @@ class Credits {
 public:
     Credits();
     ~Credits();
+    Credits(const Credits&) = delete;
+    Credits& operator=(const Credits&) = delete;
 
+    // Builds a new, closed panel on top of the game layer.
     void init();
     void Kill();
     void onTouch(platform::TouchEvent& e);
@@ -22,5 +25,17 @@ public:
     vorn::Global* _global = nullptr;
     std::shared_ptr<platform::Sprite> creditsContainer;
     platform::QuadPtr blackQuad;
-    ExtendTextFieldPtr creditsTitle, versionText;
+    ExtendTextFieldPtr creditsTitle;
+    ExtendTextFieldPtr producerTitle, producerText;
+    platform::ImagePtr logo;
+    ExtendTextFieldPtr rightsText;
+    ExtendTextFieldPtr gameConceptTitle, gameConceptText;
+    ExtendTextFieldPtr leadArtistTitle, leadArtistText;
+    ExtendTextFieldPtr programmersTitle, programmersText;
+    ExtendTextFieldPtr graphicArtistTitle, graphicArtisText;
+    ExtendTextFieldPtr BGM_SFXTitle, BGM_SFXText, BGM_SFXInfo;
+    ExtendTextFieldPtr versionText;
+
+    static constexpr uint32_t WHITE = 0xFFFFFF;
+    static constexpr uint32_t RED = 0xFF0000;
 };

@@ -94,7 +94,8 @@ std::string stemOf(const std::string& file) { return platform::AssetManager::ste
 GameScreen::GameScreen() = default;
 
 GameScreen::~GameScreen() {
-    if (_HOClass) _HOClass->Kill();
+    // The registry goes away around us: only our own listeners are dropped here; the round's
+    // destructor cancels what it left in the juggler.
     platform::EventDispatcher::removeAllListenersOf(this);
 }
 
@@ -959,6 +960,15 @@ void GameScreen::touchButton(platform::TouchEvent& event) {
         if (!hasHint) return;
         usingHint = true;
         _HOClass->revealItem();
+        if (TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE && !hasHint && _HOClass->revealedItem && zoomContainer) {
+            // Glide the lens onto the revealed item.
+            auto& d = _HOClass->itemDisplayAr[_HOClass->revealedIdx];
+            const float x = d->x(), y = d->y();
+            auto clip = Juggler::main().tween(zoomContainer, 0.5);
+            clip->animate(platform::TweenProperty::CLIP_X, std::clamp(x - 100, 200.0f, 824.0f));
+            clip->animate(platform::TweenProperty::CLIP_Y, std::clamp(y - 100, 0.0f, 400.0f));
+            if (lens) Juggler::main().tween(lens, 0.5)->moveTo(std::clamp(x, 300.0f, 924.0f), std::clamp(y, 100.0f, 500.0f));
+        }
     } else if (role == PAUSEBUTTON_ID) {
         showWindow(TWindowState::PAUSE_GAME);
         pauseGame();

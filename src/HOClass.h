@@ -64,6 +64,8 @@ public:
     virtual void tweenFoundItem(int targetID, int UIIdx, int tweenCount);
     virtual void revealItem();
     void tweenCircle(platform::EnterFrameEvent& event);
+    void tweenRevealedItem(int targetID);
+    void tweenRotation(int targetID, int count = 0);
     virtual void addScore();
     virtual void reload() {}
 
@@ -174,5 +176,6 @@ protected:
     bool killed_ = false;
     std::vector<platform::DelayedCallPtr> pendingCalls_;
     std::shared_ptr<platform::ColorMatrixFilter> negativeFilter_;
+    BezierPathPtr hintPath_;
 };
 using HOClassPtr = std::shared_ptr<HOClass>;

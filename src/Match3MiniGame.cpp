@@ -472,8 +472,7 @@ void Match3MiniGame::touchTile(platform::TouchEvent& e) {
     const int id = tile->tileId;
     if (!board_.acceptsTouch(id)) return;
 
-    if (const platform::Touch* began = e.getTouch(tile, TouchPhase::BEGAN)) {
-        (void)began;
+    if (e.getTouch(tile, TouchPhase::BEGAN)) {
         if (!board_.pressTile(id)) return;
         stopPulses();
         touchFirstTile = true;

@@ -74,7 +74,8 @@ void giveRole(const TNonStateButtonPtr& button, const std::string& label, unsign
 
 GameScreen* playScreen() { return vorn::Global::getInstance()->gameScreen.get(); }
 Match3MiniGame* match3Screen() { return vorn::Global::getInstance()->_match3Screen.get(); }
-bool onMatch3Screen() { return vorn::Global::getInstance()->currentSceneID != vorn::Global::GAMESCREEN_ID; }
+bool onPlayScreen() { return vorn::Global::getInstance()->currentSceneID == vorn::Global::GAMESCREEN_ID; }
+bool onMatch3Screen() { return vorn::Global::getInstance()->currentSceneID == vorn::Global::MATCH3SCREEN_ID; }
 
 void playSound(const char* name) {
     if (auto& sound = vorn::Global::getInstance()->_soundAsset) sound->playSFX(name);
@@ -165,7 +166,7 @@ bool TWindowDisplay::showInGameWindow(unsigned int code) {
         case WS::ARCADE_LEVEL_COMPLETE_ADS:
             // A last level that ends by the clock (bonus or Memory Flash) must not advance past
             // the end of the campaign: it closes the campaign like a found-all win.
-            if (gs && !onMatch3Screen() && gs->currentLevelArcade >= arcadeLevels()) {
+            if (gs && onPlayScreen() && gs->currentLevelArcade >= arcadeLevels()) {
                 activeState = WS::ARCADE_COMPLETE_ALL;
                 openCampaignEnd();
             } else if (code == WS::ARCADE_LEVEL_COMPLETE) {
@@ -265,6 +266,11 @@ void TWindowDisplay::openModeSummary(unsigned int code) {
 
 void TWindowDisplay::openModeEnd(unsigned int code) {
     hidePauseRows();
+    hide(uniButton);
+    hide(arcadePercentageText);
+    hide(arcadeScoreText);
+    hide(arcadeBonusScoreText);
+    hide(arcadeBonusScoreTextSmall);
     showBigFrame(lang("W_score_text_only") + " " + std::to_string(ScoreManager::totalScore));
     setText(notifMenu, lang(code == WS::TIMES_UP ? "W_timesup_title" : "W_congrats_title"));
     show(notifMenu);
@@ -292,7 +298,7 @@ int TWindowDisplay::recordArcadeWin(bool match3) {
     auto& p = TSaveGame::currentPlayer;
     hidePauseRows();
     // The mini-game's moves bonus is already in the score; only the play screen adds a time bonus.
-    if (gs && !onMatch3Screen()) gs->setBonusScore();
+    if (gs && onPlayScreen()) gs->setBonusScore();
     p.initScore = ScoreManager::totalScore;
     TSaveGame::save();
     if (!match3) playSound("level_complete");
@@ -315,20 +321,21 @@ void TWindowDisplay::openArcadeComplete() {
     hide(arcadeBonusScoreTextSmall);
     setText(widgetNotifInfo, tipText());
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY - 95);
+    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY - 110);
 
+    // The star award writes its line between the score and the bonus line.
     setText(arcadePercentageText, progressText(level));
     show(arcadePercentageText);
-    centreAt(arcadePercentageText, STAGE_CX - 170, BIG_CY + 55);
+    centreAt(arcadePercentageText, STAGE_CX - 170, BIG_CY);
     setText(arcadeScoreText, lang("W_current_score") + "\n" + TGlobalClass::addCommas(ScoreManager::totalScore));
     show(arcadeScoreText);
-    centreAt(arcadeScoreText, STAGE_CX + 170, BIG_CY + 55);
+    centreAt(arcadeScoreText, STAGE_CX + 170, BIG_CY);
 
     const int bonus = match3 ? (m3 ? m3->convertedBonus : 0) : (gs ? gs->bonusScore : 0);
     if (TGlobalClass::gameMode != ConstClass::EXPRESS_MODE && bonus > 0) {
         setText(arcadeBonusScoreText, lang("W_bonus_score") + " " + TGlobalClass::addCommas(bonus));
         show(arcadeBonusScoreText);
-        centreAt(arcadeBonusScoreText, STAGE_CX, BIG_CY + 110);
+        centreAt(arcadeBonusScoreText, STAGE_CX, BIG_CY + 115);
     } else {
         hide(arcadeBonusScoreText);
     }
@@ -355,7 +362,7 @@ void TWindowDisplay::openArcadeCompactComplete() {
     setText(arcadeBonusScoreTextSmall,
             lang("W_current_score") + " " + TGlobalClass::addCommas(ScoreManager::totalScore));
     show(arcadeBonusScoreTextSmall);
-    centreAt(arcadeBonusScoreTextSmall, STAGE_CX, BIG_CY - 120);
+    centreAt(arcadeBonusScoreTextSmall, STAGE_CX, BIG_CY - 150);
     giveRole(buttonLeft, lang("W_main_menu_button"), BTN::MAINMENU_BUTTON);
     giveRole(buttonRight, lang("W_next_level_button"), BTN::NEXT_LEVEL);
     placeBigButtons();
@@ -374,13 +381,13 @@ void TWindowDisplay::openArcadeFailed() {
     hide(arcadeBonusScoreTextSmall);
     setText(widgetNotifInfo, lang("W_arcade_level_failed_info"));
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY - 80);
+    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY - 90);
     setText(arcadePercentageText, progressText(level));
     show(arcadePercentageText);
-    centreAt(arcadePercentageText, STAGE_CX - 170, BIG_CY + 55);
+    centreAt(arcadePercentageText, STAGE_CX - 170, BIG_CY + 40);
     setText(arcadeScoreText, lang("W_current_score") + "\n" + TGlobalClass::addCommas(ScoreManager::totalScore));
     show(arcadeScoreText);
-    centreAt(arcadeScoreText, STAGE_CX + 170, BIG_CY + 55);
+    centreAt(arcadeScoreText, STAGE_CX + 170, BIG_CY + 40);
 
     if (TGlobalClass::gameMode == ConstClass::MATCH3_MODE)
         giveRole(buttonLeft, lang("W_skip_button"), BTN::SKIP_BUTTON);
@@ -442,6 +449,8 @@ bool TWindowDisplay::onInGameButton(TNonStateButton& button) {
     auto* m3 = match3Screen();
     const bool match3 = onMatch3Screen();
     auto& p = TSaveGame::currentPlayer;
+    // These roles belong to the dialogs of the two playing screens.
+    if (!match3 && !onPlayScreen()) return false;
 
     switch (button.idx) {
         case BTN::MAINMENU_BUTTON:
@@ -481,7 +490,7 @@ bool TWindowDisplay::onInGameButton(TNonStateButton& button) {
             hidePauseRows();
             if (!match3) {
                 if (gs) gs->resumeGame();
-            } else if (_global->currentSceneID == vorn::Global::MATCH3SCREEN_ID && m3) {
+            } else if (m3) {
                 m3->resumeGame();
             }
             return true;

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     config.headless = headless;
     std::string error;
     if (!platform::App::create(config, &error)) {
-        std::cerr << "gloamstead: cannot open the game window: " << error << "\n";
+        platform::App::showErrorMessage("Gloamstead", "Cannot open the game window: " + error);
         return 1;
     }
 
@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
         } else {
             rc = app.run();
         }
-        if (entry.failed()) rc = 1;
+        if (entry.failed()) {
+            platform::App::showErrorMessage("Gloamstead", "Gloamstead cannot start: " + entry.errorMessage());
+            rc = 1;
+        }
     }
     platform::App::destroy();
     return rc;

@@ -47,10 +47,14 @@ TEST_F(DialogTest, FreshSaveReachesArcadeLevelOneByTapsAndTyping) {
     EXPECT_TRUE(TSaveGame::currentPlayer.startedArcade);
     // The dialog stays through the fade-out.
     EXPECT_TRUE(w.smallWidgetBG->visible());
-    auto stored = storedValue(TSaveGame::MAIN_STORE_NAME, "startedArcade");
+    auto stored = h.readStore(TSaveGame::MAIN_STORE_NAME)->get("startedArcade");
     EXPECT_FALSE(stored.asList().at(0).asBool());  // stored without a flush
     ASSERT_TRUE(h.stepUntil([&] { return h.currentScreen() == h.global().gameScreen.get(); }, 30));
     EXPECT_EQ(wd().buttonAr.size(), 10u + (wd().soundButton ? 4u : 0u));
+    // The play screen takes over at level 1.
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.currentScreen(), h.global().gameScreen.get());
+    EXPECT_EQ(h.global().gameScreen->currentLevelArcade, 1);
 }
 
 struct SavedCase {

@@ -7,9 +7,9 @@ using TS = TWindowState;
 
 namespace {
 std::string storedName(GameHarness& h, int slot) {
-    return storedValue(TSaveGame::MAIN_STORE_NAME, "playerName").asList().at(slot).asString();
+    return h.readStore(TSaveGame::MAIN_STORE_NAME)->get("playerName").asList().at(slot).asString();
 }
-int storedLastPlayer(GameHarness& h) { return storedValue(TSaveGame::MAIN_STORE_NAME, "lastPlayer").asInt(); }
+int storedLastPlayer(GameHarness& h) { return h.readStore(TSaveGame::MAIN_STORE_NAME)->get("lastPlayer").asInt(); }
 }  // namespace
 
 TEST_F(DialogTest, CreateWarnSelectAndDeleteProfilesByTapsAndTyping) {
@@ -139,7 +139,7 @@ TEST_F(DialogTest, NameWarningOkAcknowledgesOnePendingNoticeWithoutAProfile) {
     tapOn(h, w.buttonLeft);
     tapOn(h, w.smallButtonRight);
     ASSERT_EQ(TSaveGame::lastPlayer, 0);
-    const auto before = storedValue(TSaveGame::MAIN_STORE_NAME, "usedSlot");
+    const auto before = h.readStore(TSaveGame::MAIN_STORE_NAME)->get("usedSlot");
 
     TGlobalClass::memoryJustUnlocked = true;
     TGlobalClass::survivalJustUnlocked = true;
@@ -154,7 +154,7 @@ TEST_F(DialogTest, NameWarningOkAcknowledgesOnePendingNoticeWithoutAProfile) {
     EXPECT_TRUE(TGlobalClass::survivalJustUnlocked);
     EXPECT_EQ(w.activeState, TS::JUSTUNLOCK_SURVIVAL);
     EXPECT_TRUE(w.inputName->visible());
-    EXPECT_EQ(storedValue(TSaveGame::MAIN_STORE_NAME, "usedSlot"), before);
+    EXPECT_EQ(h.readStore(TSaveGame::MAIN_STORE_NAME)->get("usedSlot"), before);
     tapOn(h, w.smallUniButton);
     EXPECT_FALSE(TGlobalClass::survivalJustUnlocked);
     EXPECT_FALSE(backdropShown());

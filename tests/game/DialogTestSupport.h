@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "MainMenuScreen.h"
@@ -41,18 +38,6 @@ inline void typeKeys(GameHarness& h, const std::string& text) {
         app.injectKey(code, false);
         h.step();
     }
-}
-
-// A key of a store as it is on disk now.
-inline platform::StoreValue storedValue(const std::string& store, const std::string& key) {
-    platform::LocalStore probe(store);
-    std::ifstream in(probe.filePath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::map<std::string, platform::StoreValue> values;
-    if (!platform::LocalStore::decode(text.str(), values)) return {};
-    auto it = values.find(key);
-    return it == values.end() ? platform::StoreValue() : it->second;
 }
 
 inline bool backdropShown() { return wd()._blackScreen && wd()._blackScreen->visible(); }

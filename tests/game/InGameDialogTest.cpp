@@ -359,6 +359,32 @@ TEST_F(InGameDialogTest, OutsideArcadeThePauseHasNoRelaxRowAndAModeTip) {
     }
 }
 
+TEST_F(InGameDialogTest, AShortTipListNeverHangsThePause) {
+    startMode(ConstClass::CLASSIC_MODE);
+    auto data = TGlobalClass::LanguageXMLList->child("data");
+    while (data.child("Tips_text_extras").next_sibling("Tips_text_extras"))
+        data.remove_child(data.child("Tips_text_extras"));
+    const std::string only = data.child("Tips_text_extras").text().as_string();
+    for (int i = 0; i < 3; ++i) {
+        wd->showWindow(WS::PAUSE_GAME);
+        EXPECT_EQ(wd->widgetNotifInfo->text(), lang("W_tips_text_only") + " " + only);
+    }
+    data.remove_child("Tips_text_extras");
+    wd->showWindow(WS::PAUSE_GAME);
+    EXPECT_EQ(wd->widgetNotifInfo->text(), lang("W_tips_text_only"));
+}
+
+TEST_F(InGameDialogTest, BonusIntroStartClosesItsSmallFrame) {
+    startMode(ConstClass::CLASSIC_MODE);
+    wd->showWindow(WS::BONUS_LEVEL);
+    EXPECT_EQ(wd->smallWidgetNotifMenu->text(), lang("W_bonus_level_title"));
+    EXPECT_EQ(wd->smallUniButton->idx, BTN::START_BUTTON);
+    tap(wd->smallUniButton);
+    EXPECT_FALSE(shown(wd->_blackScreen));
+    EXPECT_FALSE(shown(wd->smallWidgetBG));
+    EXPECT_FALSE(shown(wd->smallUniButton));
+}
+
 TEST_F(InGameDialogTest, MemoryLevelsPauseWithTheMemoryHint) {
     startMode(ConstClass::MEMORY_MODE);
     tap(wd->uniButton);  // end the memorising
@@ -493,6 +519,30 @@ TEST_F(InGameDialogTest, ALostMiniGameOffersSkipAndCancelReturnsToTheFailure) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(m3));
     EXPECT_EQ(wd->activeState, static_cast<unsigned>(WS::MATCH3_START));
+}
+
+TEST_F(InGameDialogTest, AWonMiniGameShowsItsMovesBonusAndAddsNoTimeBonus) {
+    continueArcade(4, 3000);
+    tap(wd->buttonRight);  // Start
+    gs->gameDuration = 80;  // left over from the level before: must not count again
+    m3->convertedBonus = 1200;
+    ScoreManager::totalScore = 4200;
+    platform::NativeExtension::clearCallLog();
+
+    wd->showWindow(WS::ARCADE_LEVEL_COMPLETE);
+
+    EXPECT_EQ(ScoreManager::totalScore, 4200);
+    EXPECT_EQ(wd->arcadeBonusScoreText->text(), lang("W_bonus_score") + " 1,200");
+    EXPECT_EQ(wd->arcadeScoreText->text(), lang("W_current_score") + "\n4,200");
+    EXPECT_EQ(gs->currentLevelArcade, 5);
+    EXPECT_EQ(TSaveGame::currentPlayer.initScore, 4200);
+    EXPECT_EQ(storedProfileInt("currentLevelArcade"), 5);
+    EXPECT_EQ(loggedCalls("level_complete"), 2);
+
+    tap(wd->buttonRight);  // next level
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(gs));
+    EXPECT_EQ(gs->currentLevelArcade, 5);
 }
 
 TEST_F(InGameDialogTest, RescueShowsNothingAndGivesMoreMoves) {

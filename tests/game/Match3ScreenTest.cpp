@@ -279,8 +279,11 @@ TEST_F(Match3Screen, AWinAddsAHundredPerMoveLeftAndOpensTheLevelCompleteDialog) 
     EXPECT_EQ(activeState(), TWindowState::ARCADE_LEVEL_COMPLETE);
     EXPECT_EQ(p.initScore, ScoreManager::totalScore);
     EXPECT_FALSE(onDisk("Gloamstead", "startedMatch3").asList()[0].asBool());
-    // The play is over: no drag is taken and nothing more is saved.
+    // The play is over: no drag is taken and a save leaves the profile's board alone.
     EXPECT_FALSE(m3.board().acceptsTouch(m3.board().tileIdAt(3, 3)));
+    m3.saveGame();
+    EXPECT_EQ(p.tileSavedArMatch3, s.board);
+    EXPECT_EQ(p.totalMoveLeft, 7);
 }
 
 TEST_F(Match3Screen, RunningOutOfMovesOpensTheRescueOnceThenTheFailedDialog) {

@@ -2,6 +2,7 @@
 // scene, flights, the clock's end, level advance and the resume record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -180,7 +181,14 @@ protected:
 
 TEST_F(PlayTest, NewArcadeGameStartsAtLevelOneAndSavesIt) {
     ScoreManager::totalScore = 999;
-    newArcadeGame();
+    TGlobalClass::arcadeMode = true;
+    TGlobalClass::gameMode = ConstClass::CLASSIC_MODE;
+    TGlobalClass::newGame = true;
+    h->game().fadeToScreen(h->global().gameScreen);
+    ASSERT_TRUE(h->stepUntil([&] { return h->currentScreen() == h->global().gameScreen.get(); }, 60));
+    EXPECT_NE(h->game()._loading2->text().find(" 1 "), std::string::npos);
+    EXPECT_NE(h->game()._loading2->text().find("\"Balcony\""), std::string::npos);
+    ASSERT_TRUE(h->settle());
     EXPECT_EQ(gs().currentLevelArcade, 1);
     EXPECT_EQ(gs().selectedPack, 0);
     EXPECT_EQ(gs().gameSet, 1);
@@ -249,6 +257,47 @@ TEST_F(PlayTest, LevelCodesSetModeSetClockItemsAndHint) {
         EXPECT_NE(dynamic_cast<HOClassClassic*>(gs()._HOClass.get()), nullptr);
         EXPECT_EQ(round().totalItems, c.items);
     }
+}
+
+TEST_F(PlayTest, ExtrasAndTrainingSetUpTheirScenesSetsAndLists) {
+    // The training round walks all 45 scene item files.
+    TGlobalClass::arcadeMode = false;
+    TGlobalClass::gameMode = ConstClass::DEBUG_MODE;
+    TGlobalClass::HOMode = ConstClass::PICTURE_MODE;
+    TGlobalClass::gameDifficulty = ConstClass::CASUAL_DIFFICULTY;
+    TGlobalClass::newGame = true;
+    enterPlay();
+    ASSERT_EQ(gs().packXMLDataAr.size(), 45u);
+    EXPECT_EQ(gs().packXMLDataAr[0], "HO1_data_A.xml");
+    EXPECT_EQ(gs().packXMLDataAr[1], "HO1_data_B.xml");
+    EXPECT_EQ(gs().packXMLDataAr[29], "HO15_data_B.xml");
+    EXPECT_EQ(gs().packXMLDataAr[30], "HO1_data_C.xml");
+    EXPECT_EQ(gs().packXMLDataAr[44], "HO15_data_C.xml");
+    EXPECT_EQ(gs().backgroundAr[29], "HO15_BG.eag");
+    EXPECT_EQ(gs().backgroundAr[30], "HO1_BG.eag");
+    EXPECT_EQ(gs().MAX_ITEMS, round().itemCounting);
+
+    // An Extras Classic game on Challenge plays set B; its first round is never a bonus round.
+    TGlobalClass::gameMode = ConstClass::CLASSIC_MODE;
+    TGlobalClass::gameDifficulty = ConstClass::CHALLENGE_DIFFICULTY;
+    TGlobalClass::newGame = true;
+    gs().bonusLevel = true;
+    enterPlay();
+    EXPECT_EQ(gs().gameSet, 2);
+    EXPECT_EQ(gs().selectedPack, 0);
+    EXPECT_FALSE(gs().bonusLevel);
+    EXPECT_DOUBLE_EQ(gs().totalTime, 60);
+
+    // A new Survival game: Normal, set A, 300 s, a random scene.
+    TGlobalClass::gameMode = ConstClass::SURVIVAL_MODE;
+    TGlobalClass::gameDifficulty = ConstClass::CASUAL_DIFFICULTY;
+    TGlobalClass::newGame = true;
+    enterPlay();
+    EXPECT_EQ(TGlobalClass::gameDifficulty, ConstClass::NORMAL_DIFFICULTY);
+    EXPECT_EQ(gs().gameSet, 1);
+    EXPECT_DOUBLE_EQ(gs().totalTime, 300);
+    EXPECT_GE(TGlobalClass::HOMode, ConstClass::PICTURE_MODE);
+    EXPECT_LE(TGlobalClass::HOMode, ConstClass::WORD_MODE);
 }
 
 TEST_F(PlayTest, ShippedLevelListIsValidAndBrokenListsAreRefused) {
@@ -361,6 +410,30 @@ TEST_F(PlayTest, TheFifthMissInARowBringsThePenalty) {
     EXPECT_EQ(round().missClickCount, 1);
     h->step(3 * 60 + 5);
     EXPECT_FALSE(gs().penaltyQuad->visible());
+}
+
+TEST_F(PlayTest, TheHintRevealsAShownEntryThenRechargesFasterWithFinds) {
+    newArcadeGame();
+    closeDialog();
+    const auto shown = shownItems();
+    ASSERT_TRUE(gs().hasHint);
+    tapAt({101.5f, 531});
+    EXPECT_FALSE(gs().hasHint);
+    EXPECT_TRUE(gs().usingHint);
+    EXPECT_LT(gs().hintTimer, 0.05);  // emptied, then two frames of charge
+    EXPECT_FALSE(gs().hintText->visible());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), static_cast<int>(round().revealedIdx)), shown.end());
+    // Without charge the button does nothing.
+    const unsigned int revealed = round().revealedIdx;
+    tapAt({101.5f, 531});
+    EXPECT_EQ(round().revealedIdx, revealed);
+    // A find while charging brings the charge a second nearer.
+    const double before = gs().hintTimer;
+    ASSERT_TRUE(tapItem(shown[0] == static_cast<int>(revealed) ? shown[1] : shown[0]));
+    EXPECT_NEAR(gs().hintTimer - before, 1 + 2.0 / 60, 1e-6);
+    h->step(25 * 60);
+    EXPECT_TRUE(gs().hasHint);
+    EXPECT_TRUE(gs().hintText->visible());
 }
 
 // ---- the clock's end --------------------------------------------------------------------------

@@ -18,6 +18,13 @@ TEST_F(DialogTest, FirstLaunchGreetsPlainlyAndPlayOpensTheListWithTheNameEntry) 
     EXPECT_EQ(wd().activeState, 0u);
     EXPECT_FALSE(backdropShown());
     ASSERT_TRUE(TGlobalClass::MusicSlowPlaying);
+    // Without a profile there is nothing to mark as started.
+    TGlobalClass::arcadeMode = true;
+    t.setStarted(true);
+    EXPECT_FALSE(TSaveGame::currentPlayer.startedArcade);
+    EXPECT_TRUE(h.readStore(TSaveGame::MAIN_STORE_NAME)->get("startedArcade").isNull() ||
+                !h.readStore(TSaveGame::MAIN_STORE_NAME)->get("startedArcade").asList().at(0).asBool());
+    TGlobalClass::arcadeMode = false;
     ASSERT_TRUE(h.global().ps && h.global().psFound);
 
     tapOn(h, t.playButton);
@@ -61,8 +68,13 @@ TEST_F(DialogTest, SecondVisitRebuildsOnceAndKeepsTheMuteAndOneHandlerPerButton)
     EXPECT_EQ(t.soundButton->texture(), t.titleAtlas->getTexture("mute"));
     tapOn(h, t.creditsButton);
     ASSERT_TRUE(h.global()._creditsScreen->creditsContainer->visible());
-    tapOn(h, h.global()._creditsScreen->versionText);
+    h.tap(20, 590);  // anywhere on the panel closes it
     EXPECT_FALSE(h.global()._creditsScreen->creditsContainer->visible());
+    // A late Start of the dialogs' loading does not build the screen a second time.
+    t.Start();
+    h.step(5);
+    EXPECT_EQ(t.buttonAr.size(), 8u);
+    EXPECT_EQ(wd().buttonAr.size(), 16u);
 
     tapOn(h, t.achievementButton);
     EXPECT_FALSE(t._bolehKlik);
@@ -81,6 +93,11 @@ TEST_F(DialogTest, SecondVisitRebuildsOnceAndKeepsTheMuteAndOneHandlerPerButton)
     EXPECT_EQ(t.soundButton->texture(), t.titleAtlas->getTexture("mute"));
     EXPECT_TRUE(t._bolehKlik);
     EXPECT_FALSE(h.global()._creditsScreen->creditsContainer->visible());
+    // A late Start of the dialogs' loading does not build the screen a second time.
+    t.Start();
+    h.step(5);
+    EXPECT_EQ(t.buttonAr.size(), 8u);
+    EXPECT_EQ(wd().buttonAr.size(), 16u);
 
     // One tap turns the page once, however many visits registered the handler.
     tapOn(h, t.helpButton);

@@ -307,7 +307,7 @@ void App::Impl::render() {
     native.d = static_cast<float>(oh) / winH;
     support->begin(native, ow, oh);
     SdlRenderSupport::setOverlay(support.get());
-    if (NativeTextInput* in = NativeTextInput::focused(); in && in->visible()) in->render();
+    NativeTextInput::renderAll();
     runHooks(overlayHooks, frameTime);
     if (statsShown) renderStats();
     SdlRenderSupport::setOverlay(nullptr);

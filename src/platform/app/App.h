@@ -63,6 +63,9 @@ public:
     int setTimeout(double seconds, std::function<void()> fn);
     void cancelTimer(int id);
     void requestGarbageCollection() {}
+    // Tells the player why the program cannot go on: a message box on the desktop (nothing when
+    // headless or without a display); the message is logged to standard error as well.
+    static void showErrorMessage(const std::string& title, const std::string& message);
 
     // Window size; the stage is stretched over it on each axis separately.
     void resizeWindow(int w, int h);

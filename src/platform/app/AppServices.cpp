@@ -12,6 +12,14 @@ namespace platform {
 
 // Only plain web addresses: no other scheme, no blanks or control characters that a shell or
 // a desktop handler could read differently.
+void App::showErrorMessage(const std::string& title, const std::string& message) {
+    log::error(message);
+    if (exists() && instance().config().headless) return;
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+}
+
 bool App::openURL(const std::string& url) {
     bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
     bool clean = std::none_of(url.begin(), url.end(), [](char c) {
