@@ -58,7 +58,7 @@ void Credits::init() {
     blackQuad = std::make_shared<platform::Quad>(1024.0f, 600.0f, 0x000000);
     blackQuad->setAlpha(0.85f);
     c.addChild(blackQuad);
-    creditsTitle = addText(c, 0, 15, 1024, 70, "CREDITS", 60, WHITE, false);
+    creditsTitle = addText(c, 0, 10, 1024, 80, "CREDITS", 60, WHITE, false);
 
     producerTitle = addSectionTitle(c, LEFT_X, FIRST_ROW_Y, COLUMN_W, "PRODUCERS");
     producerText = addNames(c, LEFT_X, FIRST_ROW_Y + TITLE_H, COLUMN_W, 60,
@@ -90,7 +90,7 @@ void Credits::init() {
                            "Lantern Calm - contentgen\nTile Chase - contentgen\n\n\n"
                            "The Gloamstead Developers\n(effects finished with SoX)");
     // Set in the two empty lines under the music credits.
-    BGM_SFXInfo = addText(c, RIGHT_X, SECOND_ROW_Y + TITLE_H + 50, RIGHT_W, 50,
+    BGM_SFXInfo = addText(c, RIGHT_X + 12, SECOND_ROW_Y + TITLE_H + 50, RIGHT_W - 12, 50,
                           "Synthesised by our own content\ngenerator; no outside music.", 20, WHITE);
     BGM_SFXInfo->setSkewX(SLANT);
 

@@ -23,6 +23,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/Event.h"
 #include "platform/particles/ParticleSystem.h"
+#include "utilities/Spotlight.h"
 #include "vorn/Global.h"
 #include "vorn/SoundAsset.h"
 #include "vorn/assetPath.h"
@@ -478,19 +479,7 @@ void GameScreen::initialize() {
         player.forceNewGame = false;
     }
 
-    if (!classicFamily) {
-        static const char* const names[] = {"Memory", "Survival", "Memory Flash", "Item Hunt", "training", "Express"};
-        const char* name = mode == ConstClass::MEMORY_MODE         ? names[0]
-                           : mode == ConstClass::SURVIVAL_MODE     ? names[1]
-                           : mode == ConstClass::MEMORYFLASH_MODE  ? names[2]
-                           : mode == ConstClass::SPECIAL_MODE      ? names[3]
-                           : mode == ConstClass::DEBUG_MODE        ? names[4]
-                           : mode == ConstClass::EXPRESS_MODE      ? names[5]
-                                                                   : nullptr;
-        platform::log::info(std::string(name ? name : "unknown mode " + std::to_string(mode)) +
-                            " round played as a Classic round");
-    }
-    _HOClass = std::make_shared<HOClassClassic>();
+    _HOClass = makeRound(mode);
     _HOClass->buildPixelHitArea(selectedPackBitmap);
     _HOClass->init(selectedPackItemData);
     if (mode == ConstClass::DEBUG_MODE) MAX_ITEMS = _HOClass->itemCounting;
@@ -647,6 +636,21 @@ void GameScreen::initialize() {
     gameOver = false;
     paused = false;
     ready = true;
+}
+
+std::shared_ptr<HOClass> GameScreen::makeRound(int mode) {
+    if (!ConstClass::isClassicFamily(mode)) {
+        const char* name = mode == ConstClass::MEMORY_MODE        ? "Memory"
+                           : mode == ConstClass::SURVIVAL_MODE    ? "Survival"
+                           : mode == ConstClass::MEMORYFLASH_MODE ? "Memory Flash"
+                           : mode == ConstClass::SPECIAL_MODE     ? "Item Hunt"
+                           : mode == ConstClass::DEBUG_MODE       ? "training"
+                           : mode == ConstClass::EXPRESS_MODE     ? "Express"
+                                                                  : nullptr;
+        platform::log::info(std::string(name ? name : "unknown mode " + std::to_string(mode)) +
+                            " round played as a Classic round");
+    }
+    return std::make_shared<HOClassClassic>();
 }
 
 void GameScreen::wantMusic() {
@@ -925,8 +929,19 @@ void GameScreen::zoomEvent(platform::TouchEvent& event) {
         zc->setPivotY(pivot.y);
         zc->setPosition((a.x + b.x) / 2, (a.y + b.y) / 2);
         clampScene(0, 0, true);
+        if (TGlobalClass::gameMode == ConstClass::NIGHT_MODE && _HOClass && _HOClass->spotFx &&
+            _HOClass->spotFx->mSpot) {
+            // The light keeps its place (the overlay holds it at half size) and grows with the zoom.
+            const auto& spot = *_HOClass->spotFx->mSpot;
+            _HOClass->spotFx->updateSpot(spot.x() * 2, spot.y() * 2, 200 * zoom, 200 * zoom);
+        }
     } else if (moved.size() == 1) {
         const auto* t = moved[0];
+        if (TGlobalClass::gameMode == ConstClass::NIGHT_MODE && _HOClass && _HOClass->spotFx) {
+            // The light sits just left of the finger, so the finger does not hide what it shows.
+            const float zoom = zc->scaleX();
+            _HOClass->spotFx->updateSpot(t->globalX - 224, t->globalY, 200 * zoom, 200 * zoom);
+        }
         if (std::fabs(t->globalX - beganLocX) > 25 || std::fabs(t->globalY - beganLocY) > 25) touchDragged = true;
         if (scaleBack) return;
         if (TGlobalClass::gameMode != ConstClass::MAGICLENS_MODE) {
@@ -960,6 +975,12 @@ void GameScreen::touchButton(platform::TouchEvent& event) {
         if (!hasHint) return;
         usingHint = true;
         _HOClass->revealItem();
+        if (TGlobalClass::gameMode == ConstClass::NIGHT_MODE && !hasHint && _HOClass->revealedItem &&
+            _HOClass->spotFx && _HOClass->revealedIdx < _HOClass->itemDisplayAr.size()) {
+            // The light jumps onto the hinted item.
+            auto& d = _HOClass->itemDisplayAr[_HOClass->revealedIdx];
+            _HOClass->spotFx->updateSpot(d->x() - 224, d->y(), 200, 200);
+        }
         if (TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE && !hasHint && _HOClass->revealedItem && zoomContainer) {
             // Glide the lens onto the revealed item.
             auto& d = _HOClass->itemDisplayAr[_HOClass->revealedIdx];
@@ -1234,6 +1255,10 @@ void GameScreen::Kill() {
     release(failureText_);
     release(zoomContainer);
     if (_HOClass) {
+        if (auto& spot = _HOClass->spotFx) {
+            spot->removeFromParent(true);
+            spot.reset();
+        }
         _HOClass->Kill();
         _HOClass.reset();
     }

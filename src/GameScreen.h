@@ -136,6 +136,8 @@ public:
     static const std::vector<std::string> scenes;
 
 private:
+    // The round class of a game mode (modes without a round of their own play the Classic one).
+    static std::shared_ptr<HOClass> makeRound(int mode);
     void setLoadingTextForLevel();
     void openingDialog();
     void timeOut();

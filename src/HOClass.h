@@ -15,6 +15,7 @@
 #include "platform/tween/Juggler.h"
 
 namespace vorn { class Global; }
+namespace utilities { class Spotlight; }
 class GameScreen;
 namespace platform { class EnterFrameEvent; }
 
@@ -131,6 +132,8 @@ public:
     int targetIDBegan = 0;
     bool onScaleBack = false;
     HOObjects* revealedItem = nullptr;
+    // The Night darkness over the scene; Night rounds only.
+    std::shared_ptr<utilities::Spotlight> spotFx;
     unsigned int revealedIdx = 0;
     int revealedDisplayIdx = 0;
     int itemIdx = 0;

@@ -8,6 +8,8 @@
 #include "ScoreManager.h"
 #include "TGlobalClass.h"
 #include "platform/core/Log.h"
+#include "utilities/Spotlight.h"
+#include "vorn/Global.h"
 
 namespace {
 
@@ -89,6 +91,14 @@ void HOClassClassic::initHOItems(int pack, int count, const platform::TextureAtl
 
 void HOClassClassic::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) {
     HOClass::initUIObjects(atlas, listStyle, gameMode);
+    if (gameMode == ConstClass::NIGHT_MODE && isPictureStyle(listStyle) && _global && _global->_gameS) {
+        // The darkness covers the scene right of the HUD column, above the list copies.
+        spotFx = std::make_shared<utilities::Spotlight>(824.0f, 600.0f);
+        spotFx->create(0.8f, 0x000000);
+        spotFx->setPosition(204, 0);
+        _global->_gameS->addChild(spotFx);
+        spotFx->updateSpot(412, 300, 200, 200);
+    }
     if (resumed_ && isWordStyle(TGlobalClass::HOMode)) {
         // The saved counter is shared with other games; count what is left of this list instead.
         int left = 0;

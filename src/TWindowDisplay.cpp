@@ -503,6 +503,7 @@ void TWindowDisplay::showWindow(unsigned int code) {
     if (!Create) return;
 
     if (showInGameWindow(code)) return;
+    if (showExtrasWindow(code)) return;
 
     const float smallButtonsY = CY + SMALL_H / 2 - 60;
     switch (code) {
@@ -595,9 +596,6 @@ void TWindowDisplay::showWindow(unsigned int code) {
             break;
         case TS::HOWTOPLAY:
             openHowToPlay();
-            break;
-        case TS::EXTRAS_WINDOW:
-            platform::log::warnOnce("The Extras page is not available in this build yet.");
             break;
         default:
             if (TS::isHelp(code)) openHelp(code);
@@ -1053,8 +1051,8 @@ void TWindowDisplay::chooseGameSetting(platform::TouchEvent& e) {
     } catch (...) {
         return;
     }
+    if (chooseExtrasRow(value)) return;
     if (activeState == TS::CHANGE_PLAYER) chooseProfileRow(value);
-    // The list-style and difficulty rows of the Extras modes come with the Extras page.
 }
 
 void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
@@ -1063,6 +1061,7 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
     // Keep the button alive while its handler may tear the dialogs down.
     auto keep = button->sharedFromThis();
     if (onInGameButton(*button)) return;
+    if (onExtrasButton(*button)) return;
     const unsigned s = activeState;
     switch (button->idx) {
         case NB::YES_BUTTON:
@@ -1094,7 +1093,6 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
             break;
         case NB::NEWGAME_BUTTON:
             if (s == TS::SHOWARCADE_SAVED) showWindow(TS::CONFIRMARCADE_NEWGAME);
-            else if (isModeSavedGame(s)) platform::log::warnOnce("The Extras modes are not available in this build yet.");
             break;
         case NB::CANCEL_BUTTON:
             cancelWindow();
@@ -1151,20 +1149,6 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
             helpPage -= 1;
             if (helpPage < 0) helpPage = 8;
             showWindow(TS::HOWTOPLAY);
-            break;
-        case NB::CLASSIC_BUTTON:
-        case NB::MEMORY_BUTTON:
-        case NB::SURVIVAL_BUTTON:
-        case NB::FLASH_BUTTON:
-        case NB::MAGICLENS_BUTTON:
-        case NB::MIRRORED_BUTTON:
-        case NB::HALFBAKED_BUTTON:
-        case NB::MYSTERY_BUTTON:
-        case NB::NEGATIVE_BUTTON:
-        case NB::NIGHT_BUTTON:
-        case NB::NEXT_ARROW:
-        case NB::PREV_ARROW:
-            platform::log::warnOnce("The Extras modes are not available in this build yet.");
             break;
         default:
             // Roles without an effect here (0, more games, bonus level, score buttons).

@@ -75,6 +75,39 @@ private:
 public:
     // End of the in-game section.
 
+    // Extras page and mode choice (TWindowDisplayExtras.cpp)
+    // The Extras page with its star purchases, the list-style and difficulty choices of the
+    // Extras modes and the Survival start. showWindow, onButtonTouch and chooseGameSetting offer
+    // their input here first; each returns true when it handled it.
+    bool showExtrasWindow(unsigned int code);
+    bool onExtrasButton(TNonStateButton& button);
+    bool chooseExtrasRow(int value);
+    void checkFirstPageExtras();
+    void checkSecondExtrasPage();
+    void resetCheckUnlockColor();
+
+    // What one Extras mode costs; the notice, the offer and the purchase all use it.
+    static constexpr int EXTRAS_PRICE = 100;
+
+private:
+    void checkUnlockNewExtras();
+    void openExtrasPage();
+    void openExtrasInfo(bool offer);
+    void openStyleChoice(unsigned int code);
+    void openDifficultyChoice(unsigned int code);
+    void closeExtrasPage();
+    void backToExtrasPage();
+    void chooseExtrasMode(unsigned int role);
+    void buyExtras();
+    void newGameFromSavedWindow();
+    void openFirstStart(unsigned int step);
+    void startSurvival();
+    void startChosenMode();
+    void placeExtrasOrnaments();
+
+public:
+    // End of the Extras section.
+
     // Moves the backdrop right beneath a frame's panel and shows it.
     void showBackdropUnder(const platform::DisplayObjectPtr& panel);
     // The Cancel rule of every dialog's close or Cancel button.

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Achievement.h"
 #include "AdsClass.h"
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
+#include "HOClassMemory.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -20,11 +22,6 @@
 #include "WrapperClass.h"
 #include "vorn/Global.h"
 #include "vorn/SoundAsset.h"
-
-#if __has_include("HOClassMemory.h")
-#include "HOClassMemory.h"
-#define GLOAM_HAS_MEMORY_ROUND 1
-#endif
 
 namespace {
 
@@ -113,12 +110,8 @@ void TWindowDisplay::hidePauseRows() {
 }
 
 void TWindowDisplay::setMemoryList(bool on) {
-#ifdef GLOAM_HAS_MEMORY_ROUND
     if (auto* gs = playScreen())
         if (auto memory = std::dynamic_pointer_cast<HOClassMemory>(gs->_HOClass)) memory->setMemoryList(on);
-#else
-    (void)on;
-#endif
 }
 
 std::string TWindowDisplay::progressText(int level) const {
@@ -165,9 +158,11 @@ bool TWindowDisplay::showInGameWindow(unsigned int code) {
         case WS::ARCADE_LEVEL_COMPLETE:
         case WS::ARCADE_LEVEL_COMPLETE_ADS:
             // A last level that ends by the clock (bonus or Memory Flash) must not advance past
-            // the end of the campaign: it closes the campaign like a found-all win.
+            // the end of the campaign: it closes the campaign like a found-all win, achievement
+            // included.
             if (gs && onPlayScreen() && gs->currentLevelArcade >= arcadeLevels()) {
                 activeState = WS::ARCADE_COMPLETE_ALL;
+                Achievement::countArcadeLevelCompleted(gs->currentLevelArcade);
                 openCampaignEnd();
             } else if (code == WS::ARCADE_LEVEL_COMPLETE) {
                 openArcadeComplete();

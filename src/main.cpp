@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Main.h"
+#include "TGlobalClass.h"
+#include "TWindowDisplay.h"
 #include "platform/app/App.h"
 #include "platform/app/NativeExtension.h"
 #include "platform/assets/AssetManager.h"
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
         }
         if (entry.failed()) {
             platform::App::showErrorMessage("Gloamstead", "Gloamstead cannot start: " + entry.errorMessage());
+            rc = 1;
+        } else if (TGlobalClass::_windowDisplay && !TGlobalClass::_windowDisplay->loadError.empty()) {
+            // A file the game cannot run without (level list, language file, dialog atlas).
+            platform::App::showErrorMessage("Gloamstead", TGlobalClass::_windowDisplay->loadError);
             rc = 1;
         }
     }

@@ -164,4 +164,18 @@ TEST_F(AchievementScreenTest, BackReturnsToTheTitleAndASecondVisitBuildsOneFresh
     leave();
 }
 
+TEST_F(AchievementScreenTest, AVisitEndedWhileLoadingNeverBuildsLater) {
+    auto& s = screen();
+    tapOn(h, title().achievementButton);
+    ASSERT_TRUE(h.stepUntil([&] { return h.currentScreen() == &s; }));
+    if (!s.onLoadProgress) GTEST_SKIP() << "the files loaded within the switch frame";
+    const int layer = h.global()._gameS->numChildren();
+    s.Kill();
+    EXPECT_FALSE(s.onLoadProgress);
+    h.step(60);
+    EXPECT_TRUE(s.allAchivementAr.empty());
+    EXPECT_FALSE(s._background || s.backButton || s.ready);
+    EXPECT_EQ(h.global()._gameS->numChildren(), layer);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "Game.h"
 #include "Settings.h"
 
+#include <algorithm>
+
 using namespace dialogtest;
 
 namespace {
@@ -60,7 +62,9 @@ TEST_F(CreditsTest, EveryLineFitsItsBoxAndTheSectionsKeepTheirLook) {
     for (const auto& t : all) {
         ASSERT_TRUE(t);
         EXPECT_TRUE(t->bold()) << t->text();
-        if (t != c.creditsTitle) EXPECT_EQ(t->hAlign(), platform::HAlign::LEFT) << t->text();
+        if (t != c.creditsTitle) {
+            EXPECT_EQ(t->hAlign(), platform::HAlign::LEFT) << t->text();
+        }
         // No credit wraps or is clipped.
         const auto lines = std::count(t->text().begin(), t->text().end(), '\n') + 1;
         EXPECT_EQ(static_cast<long>(t->layoutLines().size()), lines) << t->text();

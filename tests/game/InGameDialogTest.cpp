@@ -209,6 +209,7 @@ TEST_F(InGameDialogTest, ClockOutOnTheLastLevelEndsTheCampaignInsteadOfPassingIt
     EXPECT_FALSE(shown(wd->buttonRight));
     EXPECT_FALSE(TSaveGame::currentPlayer.startedArcade);
     EXPECT_TRUE(TGlobalClass::survivalJustUnlocked);
+    EXPECT_TRUE(TSaveGame::currentPlayer.unlocked.at(Achievement::MISSION_ACCOMPLISHED));
 }
 
 TEST_F(InGameDialogTest, AResultOnTheBigFrameTakesThePauseDialogsPlace) {

@@ -14,6 +14,7 @@
 #include "MainMenuScreen.h"
 #include "Settings.h"
 #include "WrapperClass.h"
+#include "utilities/Spotlight.h"
 #include "platform/app/App.h"
 #include "platform/app/Http.h"
 #include "platform/app/NativeExtension.h"
@@ -42,6 +43,7 @@ void resetGameForTests() {
     TSaveGame::resetForTests();
     Achievement::resetForTests();
     ScoreManager::resetForTests();
+    utilities::Spotlight::resetForTests();
     vorn::Global::resetForTests();
     vorn::gameEngine::resetForTests();
     vorn::SoundLib::resetForTests();

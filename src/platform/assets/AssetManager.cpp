@@ -149,6 +149,8 @@ struct Statics {
     std::vector<AssetManager*> managers;
     std::string baseDir;
     bool baseKnown = false;
+    // What an upload has been seen to cost lately, so a frame takes only what fits its budget.
+    double uploadSecondsPerByte = UPLOAD_SECONDS_PER_BYTE;
 };
 
 Statics& statics() {
@@ -190,7 +192,14 @@ struct AssetManager::Impl {
     std::map<std::string, std::unique_ptr<pugi::xml_document>> xmls;
     std::map<std::string, BitmapDataPtr> bitmaps;
 
+    // A picture going up to the GPU tile by tile over several frames. It is handed out, and
+    // counts as finished, only once every tile is there.
+    EntryPtr uploading;
+    TexturePtr uploadingTexture;
+
     void stopWorker() {
+        uploading.reset();
+        uploadingTexture.reset();
         {
             std::lock_guard lock(job->mutex);
             job->cancel = true;
@@ -241,6 +250,7 @@ std::string AssetManager::resolve(const std::string& path) {
 void AssetManager::resetForTests() {
     statics().baseKnown = false;
     statics().baseDir.clear();
+    statics().uploadSecondsPerByte = UPLOAD_SECONDS_PER_BYTE;
 }
 
 std::string AssetManager::stemOf(const std::string& path) {
@@ -358,51 +368,86 @@ void AssetManager::pumpAll(double budgetSeconds) {
     }
 }
 
+namespace {
+
+// Bytes of the first GPU upload a decoded picture needs (the whole of it, or its first tile).
+std::size_t firstUploadBytes(const BitmapData& b) {
+    int w = b.width(), h = b.height();
+    if (w > TextureData::MAX_SINGLE || h > TextureData::MAX_SINGLE) {
+        w = std::min(w, TextureData::TILE_SIZE);
+        h = std::min(h, TextureData::TILE_SIZE);
+    }
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+}  // namespace
+
 void AssetManager::pump(double budgetSeconds) {
     Impl& im = *impl_;
     if (!im.loading) return;
     const auto deadline = Clock::now() + std::chrono::duration<double>(budgetSeconds);
-    // At least one finished file per frame, so that loading always moves on.
-    for (int done = 0;; ++done) {
-        if (done > 0 && Clock::now() >= deadline) break;
-        EntryPtr e;
-        {
-            std::lock_guard lock(im.job->mutex);
-            if (im.job->ready.empty()) break;
-            // A big upload that would not fit in what is left waits for a frame of its own.
-            if (done > 0 && im.job->ready.front()->bitmap) {
-                const auto& b = *im.job->ready.front()->bitmap;
-                const double estimate = UPLOAD_SECONDS_PER_BYTE * 4.0 * b.width() * b.height();
-                if (Clock::now() + std::chrono::duration<double>(estimate) > deadline) break;
-            }
-            e = std::move(im.job->ready.front());
-            im.job->ready.pop_front();
-        }
-        ++im.finished;
-        if (e->error.empty()) {
-            switch (e->kind) {
-                case Kind::XML: im.xmls[e->stem] = std::move(e->doc); break;
-                case Kind::PICTURE:
-                case Kind::ATLAS: {
-                    TexturePtr tex = Texture::fromBitmap(e->bitmap, scale_);
-                    if (!tex) {
-                        e->errorPath = e->path;
-                        e->error = "the texture could not be created";
-                        break;
-                    }
-                    // Upload now, inside this frame's budget, not on the first draw.
-                    if (SDL_Renderer* r = TextureData::renderer()) tex->data()->sdlTexture(r);
-                    im.bitmaps[e->stem] = e->bitmap;
-                    if (e->kind == Kind::PICTURE) im.textures[e->stem] = tex;
-                    else im.atlases[e->stem] = std::make_shared<TextureAtlas>(tex, e->xmlText, e->stem);
+    double& rate = statics().uploadSecondsPerByte;
+    auto fits = [&](std::size_t bytes) {
+        return Clock::now() + std::chrono::duration<double>(rate * static_cast<double>(bytes)) <= deadline;
+    };
+    // At least one step (a file, or one upload) per frame, so that loading always moves on.
+    for (int steps = 0;; ++steps) {
+        if (steps > 0 && Clock::now() >= deadline) break;
+        if (!im.uploading) {
+            EntryPtr e;
+            {
+                std::lock_guard lock(im.job->mutex);
+                if (im.job->ready.empty()) break;
+                // An upload that would not fit in what is left waits for the next frame.
+                if (steps > 0 && im.job->ready.front()->bitmap && !fits(firstUploadBytes(*im.job->ready.front()->bitmap)))
                     break;
+                e = std::move(im.job->ready.front());
+                im.job->ready.pop_front();
+            }
+            if (e->error.empty() && e->kind != Kind::XML) {
+                TexturePtr tex = Texture::fromBitmap(e->bitmap, scale_);
+                if (tex && tex->data()) {
+                    im.uploading = std::move(e);
+                    im.uploadingTexture = std::move(tex);
+                } else {
+                    e->errorPath = e->path;
+                    e->error = "the texture could not be created";
                 }
             }
+            if (e) {
+                ++im.finished;
+                if (e->error.empty()) {
+                    im.xmls[e->stem] = std::move(e->doc);
+                } else {
+                    errors_.push_back({e->errorPath, e->error, e->stem});
+                    log::warnOnce("assets: cannot load " + e->errorPath + ": " + e->error);
+                }
+                continue;
+            }
         }
-        if (!e->error.empty()) {
-            errors_.push_back({e->errorPath, e->error, e->stem});
-            log::warnOnce("assets: cannot load " + e->errorPath + ": " + e->error);
+        // Upload now, inside this frame's budget, not on the first draw.
+        TextureData* data = im.uploadingTexture->data();
+        SDL_Renderer* r = TextureData::renderer();
+        if (data && r && TextureData::onMainThread()) {
+            if (const std::size_t bytes = data->nextUploadBytes(r); bytes > 0) {
+                if (steps > 0 && !fits(bytes)) break;
+                const auto t0 = Clock::now();
+                const int left = data->uploadSome(r, 1);
+                const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
+                const double seen = std::clamp(spent / static_cast<double>(bytes), UPLOAD_SECONDS_PER_BYTE / 8,
+                                               UPLOAD_SECONDS_PER_BYTE * 8);
+                rate = 0.5 * rate + 0.5 * seen;
+                if (left > 0) continue;
+            }
         }
+        EntryPtr e = std::move(im.uploading);
+        TexturePtr tex = std::move(im.uploadingTexture);
+        im.uploading.reset();
+        im.uploadingTexture.reset();
+        ++im.finished;
+        im.bitmaps[e->stem] = e->bitmap;
+        if (e->kind == Kind::PICTURE) im.textures[e->stem] = tex;
+        else im.atlases[e->stem] = std::make_shared<TextureAtlas>(tex, e->xmlText, e->stem);
     }
 
     const double p = im.total > 0 ? static_cast<double>(im.finished) / im.total : 1.0;

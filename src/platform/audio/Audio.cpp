@@ -349,6 +349,7 @@ bool init(int channels) {
         std::lock_guard lock(s.finishedMutex);
         s.finished.reserve(256);
     }
+    s.finishedTaken.reserve(256);  // the two swap each frame: neither should grow on the mixer's thread
     Mix_ChannelFinished(onChannelFinished);
     s.available = true;
     return true;
@@ -385,10 +386,14 @@ int numPlaying() { return state().available ? Mix_Playing(-1) : 0; }
 void pumpEvents() {
     AudioState& s = state();
 
-    std::deque<std::shared_ptr<LoadJob>> loads;
+    // Most frames have nothing to hand over: look before building anything.
+    std::vector<std::shared_ptr<LoadJob>> loads;
     {
         std::lock_guard lock(s.loadMutex);
-        loads.swap(s.loadDone);
+        if (!s.loadDone.empty()) {
+            loads.assign(std::make_move_iterator(s.loadDone.begin()), std::make_move_iterator(s.loadDone.end()));
+            s.loadDone.clear();
+        }
     }
     for (auto& job : loads) {
         std::shared_ptr<Sound> sound = job->sound.lock();

@@ -30,6 +30,17 @@ SDL_BlendMode sdlBlend(BlendMode b) {
     }
 }
 
+void prepare(SDL_Texture* tex, SDL_BlendMode mode, SDL_Color mod) {
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(tex, mod.a);
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
 }  // namespace
 
 SdlRenderSupport* SdlRenderSupport::overlay() { return overlaySupport; }
@@ -70,11 +81,17 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
                                    float alpha, BlendMode blend) {
     if (clipEmpty_ || w <= 0 || h <= 0 || alpha <= 0) return;
     TextureData* data = texture.data();
-    SDL_Texture* tex = data ? data->sdlTexture(r_) : nullptr;
-    if (!tex) return;
+    if (!data) return;
     const Rect& reg = texture.region();
+    const int rx = static_cast<int>(std::floor(reg.x)), ry = static_cast<int>(std::floor(reg.y));
+    const SDL_Rect regionPx{rx, ry, static_cast<int>(std::ceil(reg.right())) - rx, static_cast<int>(std::ceil(reg.bottom())) - ry};
+    // The one texture to draw from; null when the region has to be drawn tile by tile.
+    const TextureData::Tile* home = data->regionTile(r_, regionPx);
+    const std::vector<TextureData::Tile>& tiles = data->tiles(r_);
+    if (tiles.empty()) return;
+    const bool whole = !data->tiled();
     SDL_Color c = drawColor(tint, alpha, blend);
-    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+    const SDL_BlendMode mode = sdlBlend(blend);
     const Matrix& m = matrix();
     bool rectUv = uv[0].x == uv[2].x && uv[1].x == uv[3].x && uv[0].y == uv[1].y && uv[2].y == uv[3].y;
     if (m.b == 0 && m.c == 0 && rectUv && m.a > 0 && m.d > 0 && uv[1].x > uv[0].x && uv[2].y > uv[0].y) {
@@ -84,21 +101,145 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
         src.h = static_cast<int>(std::lround(reg.y + uv[2].y * reg.height)) - src.y;
         if (src.w <= 0 || src.h <= 0) return;
         SDL_FRect dst{m.tx, m.ty, w * m.a, h * m.d};
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_RenderCopyF(r_, tex, &src, &dst);
+        if (home && (whole || contains(home->rect, src))) {
+            if (!home->texture) return;
+            SDL_Rect local{src.x - home->rect.x, src.y - home->rect.y, src.w, src.h};
+            prepare(home->texture, mode, c);
+            SDL_RenderCopyF(r_, home->texture, &local, &dst);
+            return;
+        }
+        copyTiled(tiles, src, dst, c, mode);
         return;
     }
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
     SDL_Vertex v[4];
+    SDL_FPoint texel[4];
     quadCorners(w, h, v);
-    float iw = 1.0f / data->width(), ih = 1.0f / data->height();
     for (int i = 0; i < 4; ++i) {
         v[i].color = c;
-        v[i].tex_coord = {(reg.x + uv[i].x * reg.width) * iw, (reg.y + uv[i].y * reg.height) * ih};
+        texel[i] = {reg.x + uv[i].x * reg.width, reg.y + uv[i].y * reg.height};
     }
-    SDL_RenderGeometry(r_, tex, v, 4, QUAD_INDICES, 6);
+    bool inHome = home != nullptr;
+    if (home && !whole)
+        for (const SDL_FPoint& t : texel)
+            inHome = inHome && t.x >= home->rect.x && t.y >= home->rect.y && t.x <= home->rect.x + home->rect.w &&
+                     t.y <= home->rect.y + home->rect.h;
+    if (!inHome) return geometryTiled(tiles, v, texel, mode);
+    if (!home->texture) return;
+    const float ox = static_cast<float>(home->rect.x), oy = static_cast<float>(home->rect.y);
+    const float iw = 1.0f / home->rect.w, ih = 1.0f / home->rect.h;
+    for (int i = 0; i < 4; ++i) v[i].tex_coord = {(texel[i].x - ox) * iw, (texel[i].y - oy) * ih};
+    prepare(home->texture, mode, SDL_Color{255, 255, 255, 255});
+    SDL_RenderGeometry(r_, home->texture, v, 4, QUAD_INDICES, 6);
+}
+
+void SdlRenderSupport::copyTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src, const SDL_FRect& dst,
+                                 SDL_Color c, SDL_BlendMode mode) {
+    // Across tiles: the renderer places a copy at whole pixels (it truncates the float rectangle),
+    // so work out the whole rectangle once and give each piece its share of it. Unscaled, every
+    // piece lands exactly where its pixels would have gone; scaled, the pieces still meet.
+    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
+    const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+    if (dw <= 0 || dh <= 0) return;
+    auto edgeX = [&](int s) { return dx + static_cast<int>(std::floor(static_cast<double>(s - src.x) * dw / src.w + 0.5)); };
+    auto edgeY = [&](int s) { return dy + static_cast<int>(std::floor(static_cast<double>(s - src.y) * dh / src.h + 0.5)); };
+    for (const TextureData::Tile& t : tiles) {
+        if (!t.texture) continue;
+        SDL_Rect piece;
+        if (!SDL_IntersectRect(&t.rect, &src, &piece)) continue;
+        const int x0 = edgeX(piece.x), x1 = edgeX(piece.x + piece.w);
+        const int y0 = edgeY(piece.y), y1 = edgeY(piece.y + piece.h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        SDL_Rect local{piece.x - t.rect.x, piece.y - t.rect.y, piece.w, piece.h};
+        SDL_FRect to{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                     static_cast<float>(y1 - y0)};
+        prepare(t.texture, mode, c);
+        SDL_RenderCopyF(r_, t.texture, &local, &to);
+    }
+}
+
+namespace {
+
+// A corner of a piece: target position and texture position (root pixels).
+struct ClipVertex {
+    float x, y, u, v;
+};
+constexpr int MAX_CLIP = 10;  // a triangle cut by four lines has at most 7 corners
+
+// Keeps the part of `in` with (axis u or v) >= limit (keepAbove) or <= limit.
+int clipAgainst(const ClipVertex* in, int n, ClipVertex* out, bool axisU, float limit, bool keepAbove) {
+    auto value = [&](const ClipVertex& p) { return axisU ? p.u : p.v; };
+    auto inside = [&](const ClipVertex& p) { return keepAbove ? value(p) >= limit : value(p) <= limit; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const ClipVertex& a = in[i];
+        const ClipVertex& b = in[(i + 1) % n];
+        const bool ina = inside(a), inb = inside(b);
+        if (ina) out[m++] = a;
+        if (ina != inb) {
+            // Interpolate from the lower end so both sides of a tile border find the same point.
+            const ClipVertex& lo = value(a) < value(b) ? a : b;
+            const ClipVertex& hi = value(a) < value(b) ? b : a;
+            const float t = (limit - value(lo)) / (value(hi) - value(lo));
+            ClipVertex p{lo.x + t * (hi.x - lo.x), lo.y + t * (hi.y - lo.y), lo.u + t * (hi.u - lo.u),
+                         lo.v + t * (hi.v - lo.v)};
+            if (axisU) p.u = limit;
+            else p.v = limit;
+            out[m++] = p;
+        }
+        if (m >= MAX_CLIP - 1) break;
+    }
+    return m;
+}
+
+}  // namespace
+
+void SdlRenderSupport::geometryTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Vertex* v,
+                                     const SDL_FPoint* texel, SDL_BlendMode mode) {
+    float u0 = texel[0].x, u1 = texel[0].x, v0 = texel[0].y, v1 = texel[0].y;
+    for (int i = 1; i < 4; ++i) {
+        u0 = std::min(u0, texel[i].x); u1 = std::max(u1, texel[i].x);
+        v0 = std::min(v0, texel[i].y); v1 = std::max(v1, texel[i].y);
+    }
+    const SDL_Color color = v[0].color;
+    static const int TRIANGLES[2][3] = {{0, 1, 2}, {1, 3, 2}};
+    for (const TextureData::Tile& t : tiles) {
+        if (!t.texture) continue;
+        const float tx0 = static_cast<float>(t.rect.x), tx1 = static_cast<float>(t.rect.x + t.rect.w);
+        const float ty0 = static_cast<float>(t.rect.y), ty1 = static_cast<float>(t.rect.y + t.rect.h);
+        if (u1 < tx0 || u0 > tx1 || v1 < ty0 || v0 > ty1) continue;
+        const float iw = 1.0f / t.rect.w, ih = 1.0f / t.rect.h;
+        pieceVerts_.clear();
+        pieceIndices_.clear();
+        for (const auto& tri : TRIANGLES) {
+            ClipVertex a[MAX_CLIP], b[MAX_CLIP];
+            for (int k = 0; k < 3; ++k) {
+                const SDL_Vertex& s = v[tri[k]];
+                a[k] = {s.position.x, s.position.y, texel[tri[k]].x, texel[tri[k]].y};
+            }
+            int n = clipAgainst(a, 3, b, true, tx0, true);
+            n = clipAgainst(b, n, a, true, tx1, false);
+            n = clipAgainst(a, n, b, false, ty0, true);
+            n = clipAgainst(b, n, a, false, ty1, false);
+            if (n < 3) continue;
+            const int base = static_cast<int>(pieceVerts_.size());
+            for (int k = 0; k < n; ++k) {
+                SDL_Vertex out;
+                out.position = {a[k].x, a[k].y};
+                out.color = color;
+                out.tex_coord = {(a[k].u - tx0) * iw, (a[k].v - ty0) * ih};
+                pieceVerts_.push_back(out);
+            }
+            for (int k = 1; k + 1 < n; ++k) {
+                pieceIndices_.push_back(base);
+                pieceIndices_.push_back(base + k);
+                pieceIndices_.push_back(base + k + 1);
+            }
+        }
+        if (pieceIndices_.empty()) continue;
+        prepare(t.texture, mode, SDL_Color{255, 255, 255, 255});
+        SDL_RenderGeometry(r_, t.texture, pieceVerts_.data(), static_cast<int>(pieceVerts_.size()), pieceIndices_.data(),
+                           static_cast<int>(pieceIndices_.size()));
+    }
 }
 
 void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) {

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/display/RenderSupport.h"
+#include "platform/display/TextureData.h"
 
 namespace platform {
 
 // Draws the display list with an SDL renderer: plain copies where the quad stays axis-aligned,
 // SDL_RenderGeometry for rotated, skewed, mirrored or re-mapped quads. Clip rectangles and
-// rectangular masks become the renderer's clip rectangle.
+// rectangular masks become the renderer's clip rectangle. A picture kept as several GPU tiles is
+// drawn piece by piece: each tile draws the part of the quad that maps into it.
 class SdlRenderSupport : public RenderSupport {
 public:
     explicit SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {}
@@ -34,12 +36,22 @@ private:
     // The draw itself, with inversion already resolved.
     void drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
                       float alpha, BlendMode blend);
+    // An axis-aligned copy of `src` (root pixels) to `dst`, split over the tiles it covers.
+    void copyTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
+                   SDL_BlendMode blend);
+    // A quad with corner positions `v` and texture coordinates `texel` (root pixels), split over
+    // the tiles it covers.
+    void geometryTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Vertex* v, const SDL_FPoint* texel,
+                       SDL_BlendMode blend);
     void applyClip();
     void quadCorners(float w, float h, SDL_Vertex* v) const;
     SDL_Renderer* r_;
     std::vector<SDL_Rect> clips_;
     bool clipEmpty_ = false;
     int tw_ = 0, th_ = 0;
+    // Reused between draws so that splitting a quad over tiles allocates nothing per frame.
+    std::vector<SDL_Vertex> pieceVerts_;
+    std::vector<int> pieceIndices_;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/display/RenderSupport.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextRasterizer.h"
+#include "platform/display/TextureData.h"
 
 namespace platform {
 
@@ -21,6 +22,10 @@ struct TextField::Cache {
     // The drawn text: the part of the layout inside the box.
     bool textureValid = false;
     TexturePtr texture;
+    // The last texture made, reused while the size stays the same, and the buffer its text is
+    // drawn into then.
+    TexturePtr drawn;
+    BitmapDataPtr pixels;
     std::shared_ptr<Image> image;
     Rect imageRect;  // local
     int renders = 0;
@@ -136,10 +141,29 @@ void TextField::ensureTexture() {
         if (c.image) c.image->setVisible(false);
         return;
     }
-    auto bitmap = std::make_shared<BitmapData>(x1 - x0, y1 - y0, 0);
+    const int tw = x1 - x0, th = y1 - y0;
+    // The same size as before (a score counting up): draw into the kept buffer and update the
+    // texture in place instead of making a new one. Only a text that changes keeps that buffer.
+    if (c.drawn && !c.drawn->isDisposed() && c.drawn->data() && c.drawn->data()->width() == tw &&
+        c.drawn->data()->height() == th && c.image) {
+        if (!c.pixels) c.pixels = std::make_shared<BitmapData>(tw, th, 0);
+        else std::fill(c.pixels->pixels().begin(), c.pixels->pixels().end(), 0u);
+        TextRasterizer::draw(c.face, c.layout, *c.pixels, -x0, -y0);
+        ++c.renders;
+        if (c.drawn->data()->replacePixels(*c.pixels)) {
+            c.texture = c.drawn;
+            c.image->setVisible(true);
+            c.imageRect = Rect{x0 / c.scale, y0 / c.scale, tw / c.scale, th / c.scale};
+            c.image->setSize(c.imageRect.width, c.imageRect.height);
+            return;
+        }
+    }
+    c.pixels.reset();
+    auto bitmap = std::make_shared<BitmapData>(tw, th, 0);
     TextRasterizer::draw(c.face, c.layout, *bitmap, -x0, -y0);
     ++c.renders;
     c.texture = Texture::fromBitmap(bitmap, 1.0f, false);
+    c.drawn = c.texture;
     if (!c.image) {
         c.image = std::make_shared<Image>(c.texture);
     } else {
@@ -200,6 +224,8 @@ void TextField::render(RenderSupport& support, float parentAlpha) {
 void TextField::dispose() {
     if (cache_) {
         cache_->texture.reset();
+        cache_->drawn.reset();
+        cache_->pixels.reset();
         cache_->image.reset();
         cache_->textureValid = false;
     }

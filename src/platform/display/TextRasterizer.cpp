@@ -36,9 +36,14 @@ void blit(TTF_Font* font, const std::string& text, uint32_t rgb, BitmapData& tar
     SDL_Color c{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
     SurfacePtr rendered(TTF_RenderUTF8_Blended(font, text.c_str(), c));
     if (!rendered) return;
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) return;
-    if (SDL_MUSTLOCK(argb.get()) && SDL_LockSurface(argb.get()) != 0) return;
+    // Blended text usually comes as ARGB already: convert only when it does not.
+    SurfacePtr converted;
+    if (rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        converted.reset(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!converted) return;
+    }
+    SDL_Surface* argb = converted ? converted.get() : rendered.get();
+    if (SDL_MUSTLOCK(argb) && SDL_LockSurface(argb) != 0) return;
     const int tw = target.width(), th = target.height();
     auto& dst = target.pixels();
     for (int sy = 0; sy < argb->h; ++sy) {
@@ -54,7 +59,7 @@ void blit(TTF_Font* font, const std::string& text, uint32_t rgb, BitmapData& tar
             d = TextRasterizer::blendOver(d, src);
         }
     }
-    if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
+    if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
 }
 
 }  // namespace

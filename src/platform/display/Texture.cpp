@@ -113,7 +113,7 @@ std::shared_ptr<Texture> Texture::fromBitmap(BitmapDataPtr bitmap, float scale, 
     t->data_ = std::make_shared<TextureData>(bitmap, keepBitmap);
     if (keepBitmap) t->bitmap_ = bitmap;
     // Upload at once when a renderer exists, so the pixels need not stay in memory.
-    else if (SDL_Renderer* r = TextureData::renderer(); r && TextureData::onMainThread()) t->data_->sdlTexture(r);
+    else if (SDL_Renderer* r = TextureData::renderer(); r && TextureData::onMainThread()) t->data_->tiles(r);
     return t;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/display/TextureData.h"
 
-#include <SDL.h>
-
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -27,6 +27,15 @@ Registry& reg() {
 
 TextureData::TextureData(BitmapDataPtr pixels, bool keepPixels)
     : pixels_(std::move(pixels)), keep_(keepPixels), w_(pixels_ ? pixels_->width() : 0), h_(pixels_ ? pixels_->height() : 0) {
+    if (w_ > 0 && h_ > 0) {
+        if (w_ <= MAX_SINGLE && h_ <= MAX_SINGLE) {
+            tiles_.push_back(Tile{nullptr, SDL_Rect{0, 0, w_, h_}});
+        } else {
+            for (int y = 0; y < h_; y += TILE_SIZE)
+                for (int x = 0; x < w_; x += TILE_SIZE)
+                    tiles_.push_back(Tile{nullptr, SDL_Rect{x, y, std::min(TILE_SIZE, w_ - x), std::min(TILE_SIZE, h_ - y)}});
+        }
+    }
     std::lock_guard lock(reg().mutex);
     reg().live.insert(this);
 }
@@ -34,35 +43,195 @@ TextureData::TextureData(BitmapDataPtr pixels, bool keepPixels)
 TextureData::~TextureData() {
     std::lock_guard lock(reg().mutex);
     reg().live.erase(this);
-    if (tex_) {
-        if (std::this_thread::get_id() == reg().mainThread) SDL_DestroyTexture(tex_);
-        else reg().orphans.push_back(tex_);
-    }
+    const bool main = std::this_thread::get_id() == reg().mainThread;
+    for (auto* list : {&tiles_, &regions_})
+        for (Tile& t : *list) {
+            if (!t.texture) continue;
+            if (main) SDL_DestroyTexture(t.texture);
+            else reg().orphans.push_back(t.texture);
+        }
+}
+
+void TextureData::markDirty() {
+    for (Tile& t : tiles_) t.dirty = true;
+    for (Tile& t : regions_) t.dirty = true;
+    ready_ = false;
 }
 
 void TextureData::releaseGpu() {
-    if (tex_) SDL_DestroyTexture(tex_);
-    tex_ = nullptr;
+    for (Tile& t : tiles_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t.texture = nullptr;
+        t.dirty = true;
+        t.failed = false;
+    }
+    for (Tile& t : regions_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    regions_.clear();
     owner_ = nullptr;
-    dirty_ = true;
+    ready_ = false;
+}
+
+void TextureData::adopt(SDL_Renderer* renderer) {
+    if (owner_ == renderer) return;
+    releaseGpu();
+    owner_ = renderer;
+}
+
+bool TextureData::uploadTile(Tile& t) {
+    if (t.failed) return false;
+    if (!t.texture) {
+        if (!pixels_) return false;  // the pixels were let go: nothing to make it from
+        t.texture = SDL_CreateTexture(owner_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.rect.w, t.rect.h);
+        if (!t.texture) {
+            t.failed = true;
+            return false;
+        }
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        t.dirty = true;
+    }
+    if (t.dirty) {
+        if (pixels_) {
+            const uint32_t* first = pixels_->pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
+            SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+        }
+        t.dirty = false;
+    }
+    return true;
+}
+
+bool TextureData::crossesTiles(const SDL_Rect& region) const {
+    if (!tiled()) return false;
+    return region.x / TILE_SIZE != (region.x + region.w - 1) / TILE_SIZE ||
+           region.y / TILE_SIZE != (region.y + region.h - 1) / TILE_SIZE;
+}
+
+TextureData::Tile* TextureData::findRegion(const SDL_Rect& region) {
+    for (Tile& t : regions_)
+        if (t.rect.x == region.x && t.rect.y == region.y && t.rect.w == region.w && t.rect.h == region.h) return &t;
+    return nullptr;
+}
+
+const TextureData::Tile* TextureData::regionTile(SDL_Renderer* renderer, const SDL_Rect& region) {
+    const std::vector<Tile>& all = tiles(renderer);
+    if (all.empty()) return nullptr;
+    if (!tiled()) return &all.front();
+    if (region.w <= 0 || region.h <= 0 || region.x < 0 || region.y < 0 || region.x + region.w > w_ ||
+        region.y + region.h > h_)
+        return nullptr;
+    if (!crossesTiles(region)) {
+        const int cols = (w_ + TILE_SIZE - 1) / TILE_SIZE;
+        return &all[static_cast<std::size_t>((region.y / TILE_SIZE) * cols + region.x / TILE_SIZE)];
+    }
+    Tile* t = findRegion(region);
+    if (!t && !prepareRegion(renderer, region)) return nullptr;
+    t = findRegion(region);
+    if (!t || t->failed || !t->texture) return nullptr;
+    if (t->dirty && !uploadTile(*t)) return nullptr;
+    return t;
+}
+
+bool TextureData::prepareRegion(SDL_Renderer* renderer, const SDL_Rect& region) {
+    if (owner_ != renderer) adopt(renderer);
+    if (!crossesTiles(region) || region.w > TILE_SIZE || region.h > TILE_SIZE || region.x < 0 || region.y < 0 ||
+        region.x + region.w > w_ || region.y + region.h > h_)
+        return false;
+    if (Tile* t = findRegion(region)) return t->dirty && !t->failed && uploadTile(*t);
+    if (!pixels_ || regions_.size() >= MAX_REGIONS) return false;
+    regions_.push_back(Tile{nullptr, region});
+    return uploadTile(regions_.back());
+}
+
+int TextureData::missing() const {
+    int n = 0;
+    for (const Tile& t : tiles_)
+        if (!t.failed && (t.dirty || !t.texture) && (t.texture || pixels_)) ++n;
+    return n;
+}
+
+void TextureData::dropPixelsIfDone() {
+    if (keep_ || !pixels_) return;
+    for (const Tile& t : tiles_)
+        if (!t.texture || t.dirty) return;
+    pixels_.reset();
+}
+
+const std::vector<TextureData::Tile>& TextureData::tiles(SDL_Renderer* renderer) {
+    if (owner_ != renderer) adopt(renderer);
+    if (!ready_) {
+        for (Tile& t : tiles_)
+            if (t.dirty || !t.texture) uploadTile(t);
+        dropPixelsIfDone();
+        ready_ = true;  // what could not be made now is not tried again until the pixels change
+    }
+    return tiles_;
 }
 
 SDL_Texture* TextureData::sdlTexture(SDL_Renderer* renderer) {
-    if (tex_ && owner_ != renderer) releaseGpu();
-    if (!tex_) {
-        if (!pixels_ || w_ <= 0 || h_ <= 0) return nullptr;
-        tex_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
-        if (!tex_) return nullptr;
-        owner_ = renderer;
-        SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);
-        dirty_ = true;
+    if (tiles_.size() != 1) {
+        if (tiled()) tiles(renderer);
+        return nullptr;
     }
-    if (dirty_ && pixels_) {
-        SDL_UpdateTexture(tex_, nullptr, pixels_->pixels().data(), w_ * 4);
-        dirty_ = false;
-        if (!keep_) pixels_.reset();
+    return tiles(renderer).front().texture;
+}
+
+int TextureData::uploadSome(SDL_Renderer* renderer, int maxTiles) {
+    if (owner_ != renderer) adopt(renderer);
+    if (ready_) return 0;
+    for (Tile& t : tiles_) {
+        if (maxTiles <= 0) break;
+        if (t.failed || !(t.dirty || !t.texture) || !(t.texture || pixels_)) continue;
+        uploadTile(t);
+        --maxTiles;
     }
-    return tex_;
+    const int left = missing();
+    if (left == 0) {
+        dropPixelsIfDone();
+        ready_ = true;
+    }
+    return left;
+}
+
+std::size_t TextureData::nextUploadBytes(SDL_Renderer* renderer) const {
+    if (owner_ == renderer && ready_) return 0;
+    for (const Tile& t : tiles_) {
+        if (owner_ == renderer && (t.failed || !(t.dirty || !t.texture) || !(t.texture || pixels_))) continue;
+        return static_cast<std::size_t>(t.rect.w) * static_cast<std::size_t>(t.rect.h) * 4;
+    }
+    return 0;
+}
+
+bool TextureData::replacePixels(const BitmapData& src) {
+    if (src.width() != w_ || src.height() != h_) return false;
+    if (w_ == 0 || h_ == 0) return true;
+    const bool onGpu = owner_ && owner_ == renderer() && onMainThread();
+    if (pixels_) {
+        std::copy(src.pixels().begin(), src.pixels().end(), pixels_->pixels().begin());
+    } else if (!onGpu) {
+        pixels_ = std::make_shared<BitmapData>(src);  // kept until the next upload
+    }
+    bool allUpdated = onGpu;
+    for (Tile& t : tiles_) {
+        if (onGpu && t.texture) {
+            const uint32_t* first = src.pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
+            SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+            t.dirty = false;
+        } else {
+            t.dirty = true;
+            allUpdated = false;
+        }
+    }
+    for (Tile& t : regions_) {
+        if (onGpu && t.texture) {
+            const uint32_t* first = src.pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
+            SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+            t.dirty = false;
+        } else {
+            t.dirty = true;
+        }
+    }
+    if (!allUpdated) ready_ = false;
+    return true;
 }
 
 void TextureData::setRenderer(SDL_Renderer* renderer) {

@@ -1,18 +1,32 @@
 #pragma once
+#include <SDL.h>
+
 #include <memory>
+#include <vector>
 
 #include "platform/display/Texture.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace platform {
 
 // The GPU side of a root texture. Uploads lazily on first use by the renderer, re-uploads when
 // the pixels changed, and lets go of the GPU copy when the renderer goes away (the kept pixels
 // bring it back on the next renderer).
+//
+// A picture wider or taller than MAX_SINGLE lives on the GPU as a grid of tiles of TILE_SIZE:
+// creating one huge texture costs more than a frame, tiles can be made a few per frame.
 class TextureData {
 public:
+    static constexpr int MAX_SINGLE = 1024;
+    static constexpr int TILE_SIZE = 512;
+
+    // One GPU texture of the grid; `rect` is where it sits in the root's pixels.
+    struct Tile {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect rect{0, 0, 0, 0};
+        bool dirty = true;
+        bool failed = false;  // the renderer would not make it: not tried again on this renderer
+    };
+
     TextureData(BitmapDataPtr pixels, bool keepPixels);
     ~TextureData();
     TextureData(const TextureData&) = delete;
@@ -21,9 +35,31 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
     const BitmapDataPtr& pixels() const { return pixels_; }
-    void markDirty() { dirty_ = true; }
-    // The texture on `renderer`, uploaded if needed; null without pixels or on failure.
+    void markDirty();
+    bool tiled() const { return tiles_.size() > 1; }
+    int tileCount() const { return static_cast<int>(tiles_.size()); }
+
+    // The texture on `renderer` of an untiled picture, uploaded if needed; null without pixels,
+    // on failure, or for a tiled picture (use tiles()).
     SDL_Texture* sdlTexture(SDL_Renderer* renderer);
+    // Every tile on `renderer`, the missing ones uploaded now. A tile that could not be made keeps
+    // a null texture (draws skip it).
+    const std::vector<Tile>& tiles(SDL_Renderer* renderer);
+    // Uploads at most `maxTiles` of the tiles still missing on `renderer`; returns how many are
+    // still to do (0: all on the GPU, or nothing more can be done).
+    int uploadSome(SDL_Renderer* renderer, int maxTiles);
+    // Bytes the next tile upload moves (0 when nothing is left).
+    std::size_t nextUploadBytes(SDL_Renderer* renderer) const;
+    // Where to draw `region` (root pixels) from as one piece: the only texture of an untiled
+    // picture, the tile holding the region, or else a texture made for that region alone (when
+    // it is at most a tile big and the pixels are kept). Null: draw it tile by tile.
+    const Tile* regionTile(SDL_Renderer* renderer, const SDL_Rect& region);
+    // Makes the texture for a region across tiles ahead of its first draw (the asset manager
+    // does this while loading); false when there is nothing to make.
+    bool prepareRegion(SDL_Renderer* renderer, const SDL_Rect& region);
+    // Replaces the whole picture with `src` (same size), updating the GPU copy in place.
+    // False when the size differs.
+    bool replacePixels(const BitmapData& src);
 
     // The renderer textures are made on (null: none yet); set by the app.
     static void setRenderer(SDL_Renderer* renderer);
@@ -37,12 +73,22 @@ public:
 
 private:
     void releaseGpu();
+    void adopt(SDL_Renderer* renderer);
+    bool uploadTile(Tile& t);
+    bool crossesTiles(const SDL_Rect& region) const;
+    Tile* findRegion(const SDL_Rect& region);
+    int missing() const;
+    void dropPixelsIfDone();
     BitmapDataPtr pixels_;
     bool keep_;
     int w_, h_;
-    bool dirty_ = true;
-    SDL_Texture* tex_ = nullptr;
+    std::vector<Tile> tiles_;
+    // Textures of single regions that cross tile borders, so they draw exactly as from one
+    // texture (a scaled or turned draw of pieces would sample differently at the seams).
+    std::vector<Tile> regions_;
+    static constexpr std::size_t MAX_REGIONS = 128;
     SDL_Renderer* owner_ = nullptr;
+    bool ready_ = false;  // every tile on owner_ and clean (a cached scan)
 };
 
 }  // namespace platform

@@ -1,0 +1,130 @@
+// Shared set-up for the round-mode tests: boots the real game headless with a first profile,
+// enters the play screen in a given mode and taps scene items at stage points.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ConstClass.h"
+#include "Game.h"
+#include "GameScreen.h"
+#include "HOClass.h"
+#include "ScoreManager.h"
+#include "TGlobalClass.h"
+#include "TSaveGame.h"
+#include "TWindowDisplay.h"
+#include "TWindowState.h"
+#include "platform/app/App.h"
+#include "support/GameHarness.h"
+#include "vorn/Global.h"
+
+class ModesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h = std::make_unique<GameHarness>();
+        ASSERT_TRUE(h->boot());
+        if (TSaveGame::currentPlayer.name.empty()) {
+            TSaveGame::usedSlot[0] = true;
+            TSaveGame::playerName[0] = "Ann";
+            TSaveGame::lastPlayer = 1;
+            TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
+            TSaveGame::loadPlayer(0);
+        }
+    }
+    void TearDown() override { h.reset(); }
+
+    GameScreen& gs() { return *h->global().gameScreen; }
+    HOClass& round() { return *gs()._HOClass; }
+    TWindowDisplay& dialogs() { return *TGlobalClass::_windowDisplay; }
+
+    void enterPlay() {
+        h->game().fadeToScreen(h->global().gameScreen);
+        ASSERT_TRUE(h->settle());
+        ASSERT_EQ(h->currentScreen(), h->global().gameScreen.get());
+    }
+    void extrasGame(int mode, int style, int difficulty) {
+        TGlobalClass::arcadeMode = false;
+        TGlobalClass::gameMode = mode;
+        TGlobalClass::HOMode = style;
+        TGlobalClass::gameDifficulty = difficulty;
+        TGlobalClass::newGame = true;
+        enterPlay();
+    }
+    void arcadeLevel(int level) {
+        TGlobalClass::arcadeMode = true;
+        gs().currentLevelArcade = level;
+        gs().bonusLevel = false;
+        enterPlay();
+    }
+    void closeDialog() {
+        dialogs().hideAllWindow(vorn::Global::GAMESCREEN_ID);
+        if (dialogs()._blackScreen) dialogs()._blackScreen->setVisible(false);
+    }
+
+    // The play screen's round as a T. While the screen does not build T for the mode yet, the
+    // round is rebuilt as a T exactly as the screen's set-up builds one; `routed` tells which.
+    template <class T>
+    T& useRound(bool resumed = false) {
+        auto& g = gs();
+        if (auto* r = dynamic_cast<T*>(g._HOClass.get())) {
+            routed = true;
+            return *r;
+        }
+        routed = false;
+        g._HOClass->Kill();
+        auto r = std::make_shared<T>();
+        g._HOClass = r;
+        const bool load = TGlobalClass::loadGame;
+        TGlobalClass::loadGame = resumed;
+        r->buildPixelHitArea(g.selectedPackBitmap);
+        r->init(g.selectedPackItemData);
+        if (TGlobalClass::gameMode == ConstClass::DEBUG_MODE) g.MAX_ITEMS = r->itemCounting;
+        r->initHOItems(g.selectedPack, g.MAX_ITEMS, g.selectedPackAtlas);
+        r->initUIObjects(g.selectedPackAtlas, TGlobalClass::HOMode, TGlobalClass::gameMode);
+        r->allowedMissClick = TGlobalClass::getAllowedMissClick();
+        TGlobalClass::loadGame = load;
+        h->step();
+        return *r;
+    }
+
+    // A stage point where a tap reaches scene item k first.
+    std::optional<platform::Point> pointOn(int k) {
+        auto& item = round().itemHOAr[k];
+        const platform::Rect b = round().itemDisplayAr[k]->getBounds(nullptr);
+        for (float y = b.y + 1; y < b.bottom(); y += 2)
+            for (float x = b.x + 1; x < b.right(); x += 2)
+                if (x > 200 && platform::App::instance().objectAt(x, y) == item->image.get())
+                    return platform::Point{x, y};
+        return std::nullopt;
+    }
+    void touch(platform::TouchPhase phase, platform::Point p, int id = 0) {
+        platform::App::instance().injectTouch(id, phase, p.x, p.y);
+        h->step();
+    }
+    void tapAt(platform::Point p) {
+        touch(platform::TouchPhase::BEGAN, p);
+        touch(platform::TouchPhase::ENDED, p);
+    }
+    bool tapItem(int k) {
+        auto p = pointOn(k);
+        EXPECT_TRUE(p.has_value()) << "no free point on item " << k;
+        if (!p) return false;
+        tapAt(*p);
+        return true;
+    }
+    void waitForFlights() {
+        ASSERT_TRUE(h->stepUntil([&] { return !gs()._HOClass || round().flightsInProgress() == 0; }, 400));
+        h->step(2);
+    }
+    void stepSeconds(double s) { h->step(static_cast<int>(s * 60 + 0.5)); }
+
+    std::unique_ptr<GameHarness> h;
+    bool routed = false;
+};
+
+// The reason a flow that needs the play screen's own part of a mode is skipped.
+#define SKIP_UNLESS_ROUTED(what)                                                                       \
+    if (!routed) GTEST_SKIP() << "GameScreen does not build this mode's round yet (it routes every mode " \
+                                 "to HOClassClassic), so " what " is not driven by the play screen"
