@@ -1133,6 +1133,14 @@ void GameScreen::saveOnExit() {
             p.hintTimerArcade = hintTimer;
             p.scoreArcade = score;
         }
+        // A lost level's record has next to no time left; continuing it would fail at once.
+        // Continue sets it up afresh from the score it began with instead, however the level
+        // was left (Main Menu, a deactivation, a closed window).
+        const auto& dialogs = TGlobalClass::_windowDisplay;
+        if (gameOver && dialogs && dialogs->activeState == TWindowState::ARCADE_LEVEL_FAILED) {
+            p.forceNewGame = true;
+            p.scoreArcade = p.initScore;
+        }
         if (currentLevelArcade > 50 && !p.classicUnlock) {
             TGlobalClass::classicJustUnlocked = true;
             p.classicUnlock = true;

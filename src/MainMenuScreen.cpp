@@ -244,6 +244,9 @@ void MainMenuScreen::initialize() {
     for (auto& b : buttonAr) b->addEventListener(platform::TouchEvent::TOUCH, this, &MainMenuScreen::touchButton);
     _bolehKlik = true;
     ready = true;
+    // Back from a game that unlocked a mode: tell the player now, one notice after another.
+    if (TSaveGame::lastPlayer > 0)
+        if (auto& wd = TGlobalClass::_windowDisplay) wd->showPendingNotice();
 
     std::weak_ptr<GDPRWindow> window = _gdprWindow;
     WrapperClass::IsGDPRRequired(

@@ -998,8 +998,6 @@ void TWindowDisplay::okChain(bool fromNameWarning) {
                       &TGlobalClass::survivalJustUnlocked, &TGlobalClass::memoryFlashJustUnlocked};
     bool* profileFlags[4] = {&p.classicJustUnlocked, &p.memoryJustUnlocked, &p.survivalJustUnlocked,
                              &p.memoryFlashJustUnlocked};
-    const unsigned notices[4] = {TS::JUSTUNLOCK_CLASSIC, TS::JUSTUNLOCK_MEMORY, TS::JUSTUNLOCK_SURVIVAL,
-                                 TS::JUSTUNLOCKED_FLASH};
     for (int i = 0; i < 4; ++i) {
         if (!*flags[i]) continue;
         *flags[i] = false;
@@ -1010,12 +1008,21 @@ void TWindowDisplay::okChain(bool fromNameWarning) {
         if (TSaveGame::lastPlayer > 0) TSaveGame::save();
         break;
     }
+    showPendingNotice();
+}
+
+bool TWindowDisplay::showPendingNotice() {
+    const bool pending[4] = {TGlobalClass::classicJustUnlocked, TGlobalClass::memoryJustUnlocked,
+                             TGlobalClass::survivalJustUnlocked, TGlobalClass::memoryFlashJustUnlocked};
+    const unsigned notices[4] = {TS::JUSTUNLOCK_CLASSIC, TS::JUSTUNLOCK_MEMORY, TS::JUSTUNLOCK_SURVIVAL,
+                                 TS::JUSTUNLOCKED_FLASH};
     for (int i = 0; i < 4; ++i) {
-        if (*flags[i]) {
+        if (pending[i]) {
             showWindow(notices[i]);
-            break;
+            return true;
         }
     }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

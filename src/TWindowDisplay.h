@@ -28,6 +28,9 @@ public:
     void Kill(int sceneId);
     // Assigns the empty text and then the old one, so the field draws its text again.
     void reloadText(const ExtendTextFieldPtr& field);
+    // Opens the notice of the first pending unlock (Classic, Memory, Survival, Memory Flash);
+    // false when none is pending. Its OK chain acknowledges them one after another.
+    bool showPendingNotice();
 
     void onButtonTouch(platform::TouchEvent& e);
     void chooseGameSetting(platform::TouchEvent& e);

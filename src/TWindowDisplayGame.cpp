@@ -454,15 +454,7 @@ bool TWindowDisplay::onInGameButton(TNonStateButton& button) {
             } else {
                 AdsClass::RemoveAds();
                 AdsClass::forceCancel();
-                if (gs) gs->saveOnExit();
-                // The lost level's record has next to no time left; continuing it would fail at
-                // once. Continue sets it up afresh from the score it began with instead.
-                if (activeState == WS::ARCADE_LEVEL_FAILED && TGlobalClass::arcadeMode) {
-                    p.forceNewGame = true;
-                    p.scoreArcade = p.initScore;
-                    if (gs) p.currentLevelArcade = gs->currentLevelArcade;
-                    TSaveGame::save();
-                }
+                if (gs) gs->saveOnExit();  // a lost Arcade level is saved to start afresh
             }
             fadeTo(_global->_mainMenuScreen.get());
             return true;

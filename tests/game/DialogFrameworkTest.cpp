@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "ExtendTextField.h"
+#include "Game.h"
 #include "GameScreen.h"
+#include "TGlobalClass.h"
+#include "TSaveGame.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/core/Log.h"
 
@@ -33,6 +36,24 @@ TEST_F(DialogTest, HowToPlayWrapsBothWaysAndReopensOnTheLastPage) {
     EXPECT_EQ(w.activeState, TS::HOWTOPLAY);  // kept after the close
     tapOn(h, title().helpButton);
     EXPECT_EQ(w.widgetNotifMenu->text(), lang("Help_Title_5"));
+}
+
+TEST_F(DialogTest, PendingUnlocksAreAnnouncedWhenTheTitleScreenComesBack) {
+    createProfile("Ann");
+    TGlobalClass::memoryJustUnlocked = true;
+    TGlobalClass::survivalJustUnlocked = true;
+    h.game().fadeToScreen(h.global()._mainMenuScreen.get());
+    ASSERT_TRUE(h.settle());
+    auto& w = wd();
+    EXPECT_EQ(w.activeState, TS::JUSTUNLOCK_MEMORY);
+    EXPECT_TRUE(backdropShown());
+    tapOn(h, w.smallUniButton);
+    EXPECT_FALSE(TGlobalClass::memoryJustUnlocked);
+    EXPECT_EQ(w.activeState, TS::JUSTUNLOCK_SURVIVAL);
+    tapOn(h, w.smallUniButton);
+    EXPECT_FALSE(TGlobalClass::survivalJustUnlocked);
+    EXPECT_TRUE(TSaveGame::currentPlayer.survivalUnlock);
+    EXPECT_FALSE(backdropShown());
 }
 
 TEST_F(DialogTest, OnePageHelpWindowsShowTheirNumberAndRecordTheirClose) {

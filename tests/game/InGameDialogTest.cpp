@@ -272,6 +272,7 @@ TEST_F(InGameDialogTest, MainMenuAfterALostLevelMakesContinueStartItAfresh) {
     continueArcade(7, 1200);
     ScoreManager::totalScore = ScoreManager::score = 1750;
     gs->gameDuration = -0.01;
+    gs->gameOver = true;
     wd->showWindow(WS::ARCADE_LEVEL_FAILED);
 
     tap(wd->buttonLeft);
@@ -288,6 +289,19 @@ TEST_F(InGameDialogTest, MainMenuAfterALostLevelMakesContinueStartItAfresh) {
     EXPECT_EQ(gs->currentLevelArcade, 7);
     EXPECT_EQ(ScoreManager::totalScore, 1200);
     EXPECT_GT(gs->gameDuration, 1.0);  // a full clock, not the lost one
+}
+
+TEST_F(InGameDialogTest, ClosingTheWindowOverALostLevelAlsoMakesContinueStartItAfresh) {
+    continueArcade(7, 1200);
+    ScoreManager::totalScore = ScoreManager::score = 1750;
+    gs->gameDuration = -0.01;
+    gs->gameOver = true;
+    wd->showWindow(WS::ARCADE_LEVEL_FAILED);
+
+    h.closeWindow();
+    EXPECT_TRUE(storedProfileBool("forceNewGame"));
+    EXPECT_EQ(storedProfileInt("scoreArcade"), 1200);
+    EXPECT_EQ(storedProfileInt("currentLevelArcade"), 7);
 }
 
 // ---- Pause ----------------------------------------------------------------------------------

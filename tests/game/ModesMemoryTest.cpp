@@ -103,4 +103,35 @@ TEST_F(ModesTest, MemoryOddCountsCentreTheLastRowAndTheHelpPageMovesTheListAway)
     EXPECT_FLOAT_EQ(r.itemDisplayUIAr[4]->x(), 750);
 }
 
+TEST_F(ModesTest, MemoryInArcadeHidesTheListBehindTheHelpThenMemorisesAndPlays) {
+    arcadeLevel(35);  // "MP"
+    auto& r = useRound<HOClassMemory>();
+    SKIP_UNLESS_ROUTED("the Memory help page and the countdown");
+    ASSERT_EQ(dialogs().activeState, TWindowState::MEMORY_HELP);
+    for (auto& d : r.itemDisplayUIAr) {
+        EXPECT_FLOAT_EQ(d->x(), 300);
+        EXPECT_FLOAT_EQ(d->y(), 1500);
+    }
+    tapAt({512, 550});  // the help's button leads on to memorising
+    ASSERT_EQ(dialogs().activeState, TWindowState::SETUP_MEMORY_ITEM);
+    ASSERT_TRUE(gs().onMemorize);
+    const Point at[] = {{360, 210}, {510, 210}, {660, 210}, {360, 360}, {510, 360}, {660, 360}};
+    ASSERT_EQ(r.itemDisplayUIAr.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(r.itemDisplayUIAr[i]->x(), at[i].x) << i;
+        EXPECT_FLOAT_EQ(r.itemDisplayUIAr[i]->y(), at[i].y) << i;
+    }
+    const double clock = gs().gameDuration;
+    stepSeconds(18.5);
+    EXPECT_FALSE(gs().onMemorize);
+    EXPECT_FALSE(dialogs()._blackScreen->visible());
+    EXPECT_NEAR(gs().gameDuration, clock, 0.05);  // the clock stood still while memorising
+    for (auto& d : r.itemDisplayUIAr) EXPECT_FALSE(d->visible());
+    for (int k : *r.listedItemAr) ASSERT_TRUE(tapItem(k));
+    waitForFlights();
+    h->step(10);
+    EXPECT_EQ(r.itemsFoundText->text(), "Items found:\n6  of  6");
+    EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
+}
+
 }  // namespace

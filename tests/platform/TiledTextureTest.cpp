@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,6 @@ TEST_F(TiledTextureTest, RegionsAcrossTileBordersDrawLikeAnUntiledPicture) {
     ASSERT_TRUE(big->data()->tiled());
     EXPECT_EQ(big->data()->tileCount(), 3 * 3);
     const int LEFT = 220, TOP = 300, OFFSET = 500;
-    int shot = 0;
     auto compare = [&](const TexturePtr& tiled, const TexturePtr& plain, const std::function<void(Image&)>& setup, int span) {
         ground();
         for (int k = 0; k < 2; ++k) {
@@ -71,7 +71,6 @@ TEST_F(TiledTextureTest, RegionsAcrossTileBordersDrawLikeAnUntiledPicture) {
             stage().addChild(img);
         }
         auto px = pixels();
-        if (const char* shots = getenv("TILE_SHOTS")) app().saveScreenshot(std::string(shots) + "/" + std::to_string(span) + "-" + std::to_string(++shot) + ".png");
         Comparison r;
         for (int y = TOP - span / 2; y < TOP + span / 2; ++y)
             for (int x = LEFT - span / 2; x < LEFT + span / 2; ++x) {
@@ -79,11 +78,19 @@ TEST_F(TiledTextureTest, RegionsAcrossTileBordersDrawLikeAnUntiledPicture) {
                 uint32_t b = px[static_cast<std::size_t>(y) * 1024 + x + OFFSET];
                 r.drawn += b != GROUND;
                 r.differ += a != b;
-                // Near: the same colour within a pixel of there (a seam may shift sampling by one).
-                bool near = false;
-                for (int dy = -1; dy <= 1 && !near; ++dy)
-                    for (int dx = -1; dx <= 1 && !near; ++dx)
-                        near = px[static_cast<std::size_t>(y + dy) * 1024 + x + dx + OFFSET] == a;
+                // Near: each channel within what the plain draw has within a pixel of there (pieces
+                // may sample or filter a texel over at the seams).
+                bool near = true;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    int lo = 255, hi = 0, v = static_cast<int>((a >> shift) & 0xFF);
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            int n = static_cast<int>((px[static_cast<std::size_t>(y + dy) * 1024 + x + dx + OFFSET] >> shift) & 0xFF);
+                            lo = std::min(lo, n);
+                            hi = std::max(hi, n);
+                        }
+                    near = near && v >= lo - 4 && v <= hi + 4;
+                }
                 r.far += !near;
                 r.gaps += !near && (a == GROUND || b == GROUND);
             }
@@ -121,8 +128,12 @@ TEST_F(TiledTextureTest, RegionsAcrossTileBordersDrawLikeAnUntiledPicture) {
     TexturePtr widePlain = Texture::fromBitmap(pattern(600, 300, 300, 400, 8));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("wide, ") + c.name);
-        Comparison r = compare(wide, widePlain, [&](Image& i) { i.setScale(0.5f); c.setup(i); }, 400);
-        ASSERT_GT(r.drawn, 10000);
+        Comparison r = compare(wide, widePlain, [&](Image& i) {
+            c.setup(i);
+            i.setScaleX(i.scaleX() * 0.3f);
+            i.setScaleY(i.scaleY() * 0.3f);
+        }, 400);
+        ASSERT_GT(r.drawn, 5000);
         EXPECT_LE(r.gaps, 0);
         EXPECT_LE(r.far, r.drawn / 100);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -196,10 +197,14 @@ struct AssetManager::Impl {
     // counts as finished, only once every tile is there.
     EntryPtr uploading;
     TexturePtr uploadingTexture;
+    TextureAtlasPtr uploadingAtlas;
+    std::vector<SDL_Rect> pendingRegions;  // atlas pieces still to be made
 
     void stopWorker() {
         uploading.reset();
         uploadingTexture.reset();
+        uploadingAtlas.reset();
+        pendingRegions.clear();
         {
             std::lock_guard lock(job->mutex);
             job->cancel = true;
@@ -428,26 +433,56 @@ void AssetManager::pump(double budgetSeconds) {
         // Upload now, inside this frame's budget, not on the first draw.
         TextureData* data = im.uploadingTexture->data();
         SDL_Renderer* r = TextureData::renderer();
-        if (data && r && TextureData::onMainThread()) {
+        const bool gpu = data && r && TextureData::onMainThread();
+        // Times one upload of `bytes` and keeps the cost estimate up to date.
+        auto timed = [&](std::size_t bytes, const auto& upload) {
+            const auto t0 = Clock::now();
+            auto result = upload();
+            const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double seen = std::clamp(spent / static_cast<double>(std::max<std::size_t>(bytes, 1)),
+                                           UPLOAD_SECONDS_PER_BYTE / 8, UPLOAD_SECONDS_PER_BYTE * 8);
+            rate = 0.5 * rate + 0.5 * seen;
+            return result;
+        };
+        if (gpu) {
             if (const std::size_t bytes = data->nextUploadBytes(r); bytes > 0) {
                 if (steps > 0 && !fits(bytes)) break;
-                const auto t0 = Clock::now();
-                const int left = data->uploadSome(r, 1);
-                const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
-                const double seen = std::clamp(spent / static_cast<double>(bytes), UPLOAD_SECONDS_PER_BYTE / 8,
-                                               UPLOAD_SECONDS_PER_BYTE * 8);
-                rate = 0.5 * rate + 0.5 * seen;
-                if (left > 0) continue;
+                timed(bytes, [&] { return data->uploadSome(r, 1); });
+                continue;
             }
         }
-        EntryPtr e = std::move(im.uploading);
+        EntryPtr& e = im.uploading;
+        if (e->kind == Kind::ATLAS && !im.uploadingAtlas) {
+            im.uploadingAtlas = std::make_shared<TextureAtlas>(im.uploadingTexture, e->xmlText, e->stem);
+            // Atlas pieces that cross tile borders get a texture of their own, made ahead of
+            // their first draw so that they draw exactly as from one texture.
+            if (gpu && data->tiled())
+                for (const std::string& name : im.uploadingAtlas->getNames()) {
+                    const Rect g = im.uploadingAtlas->getRegion(name);
+                    const int x0 = static_cast<int>(std::floor(g.x)), y0 = static_cast<int>(std::floor(g.y));
+                    im.pendingRegions.push_back(SDL_Rect{x0, y0, static_cast<int>(std::ceil(g.right())) - x0,
+                                                         static_cast<int>(std::ceil(g.bottom())) - y0});
+                }
+        }
+        if (gpu && !im.pendingRegions.empty()) {
+            const SDL_Rect next = im.pendingRegions.back();
+            const std::size_t bytes = static_cast<std::size_t>(std::max(0, next.w)) * static_cast<std::size_t>(std::max(0, next.h)) * 4;
+            if (steps > 0 && !fits(bytes)) break;
+            im.pendingRegions.pop_back();
+            if (!timed(bytes, [&] { return data->prepareRegion(r, next); })) --steps;  // nothing was made
+            continue;
+        }
+        im.pendingRegions.clear();
         TexturePtr tex = std::move(im.uploadingTexture);
+        TextureAtlasPtr atlas = std::move(im.uploadingAtlas);
+        EntryPtr done = std::move(im.uploading);
         im.uploading.reset();
         im.uploadingTexture.reset();
+        im.uploadingAtlas.reset();
         ++im.finished;
-        im.bitmaps[e->stem] = e->bitmap;
-        if (e->kind == Kind::PICTURE) im.textures[e->stem] = tex;
-        else im.atlases[e->stem] = std::make_shared<TextureAtlas>(tex, e->xmlText, e->stem);
+        im.bitmaps[done->stem] = done->bitmap;
+        if (done->kind == Kind::PICTURE) im.textures[done->stem] = tex;
+        else im.atlases[done->stem] = atlas ? atlas : std::make_shared<TextureAtlas>(tex, done->xmlText, done->stem);
     }
 
     const double p = im.total > 0 ? static_cast<double>(im.finished) / im.total : 1.0;
