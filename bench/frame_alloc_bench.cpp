@@ -131,7 +131,7 @@ bool startApp(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     AppConfig config;
     config.headless = true;
-    config.audio = false;
+    config.audio = true;  // the dummy device: the sound events are pumped every frame too
     std::string error;
     if (!App::create(config, &error)) {
         state.SkipWithError(error.c_str());

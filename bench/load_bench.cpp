@@ -20,7 +20,8 @@ using namespace platform;
 
 namespace {
 
-std::string makeFiles() {
+// `shift` moves the atlas items off the 512-pixel grid, so most of them cross tile borders.
+std::string makeFiles(int shift = 0) {
     char tmpl[] = "/tmp/gloam-loadbench-XXXXXX";
     if (!mkdtemp(tmpl)) return {};
     std::string dir = tmpl;
@@ -41,13 +42,13 @@ std::string makeFiles() {
     std::ofstream xml(dir + "/HO1_A.xml");
     xml << "<TextureAtlas imagePath=\"HO1_A.ean\">\n";
     for (int i = 0; i < 64; ++i)
-        xml << "  <SubTexture name=\"item" << i << ",nm\" x=\"" << (i % 8) * 256 << "\" y=\"" << (i / 8) * 256
-            << "\" width=\"256\" height=\"256\"/>\n";
+        xml << "  <SubTexture name=\"item" << i << ",nm\" x=\"" << std::min(1792, (i % 8) * 256 + shift) << "\" y=\""
+            << std::min(1792, (i / 8) * 256 + shift) << "\" width=\"256\" height=\"256\"/>\n";
     xml << "</TextureAtlas>\n";
     return dir;
 }
 
-void BM_LoadPictureAndAtlasWhileStepping(benchmark::State& state) {
+void loadWhileStepping(benchmark::State& state, int shift) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     AppConfig config;
@@ -58,7 +59,7 @@ void BM_LoadPictureAndAtlasWhileStepping(benchmark::State& state) {
         state.SkipWithError(("no app: " + error).c_str());
         return;
     }
-    const std::string dir = makeFiles();
+    const std::string dir = makeFiles(shift);
     double worstMs = 0;
     long frames = 0;
     for (auto _ : state) {
@@ -85,7 +86,12 @@ void BM_LoadPictureAndAtlasWhileStepping(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+void BM_LoadPictureAndAtlasWhileStepping(benchmark::State& state) { loadWhileStepping(state, 0); }
 BENCHMARK(BM_LoadPictureAndAtlasWhileStepping)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same with the atlas items across tile borders: each gets a texture of its own while loading.
+void BM_LoadAtlasWithItemsAcrossTilesWhileStepping(benchmark::State& state) { loadWhileStepping(state, 128); }
+BENCHMARK(BM_LoadAtlasWithItemsAcrossTilesWhileStepping)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

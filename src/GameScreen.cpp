@@ -900,16 +900,61 @@ void GameScreen::clampScene(float dx, float dy, bool pinch) {
     if (b.top() > 0.001f || b.bottom() < 600 - 0.001f) zoomContainer->setY(zoomContainer->y() - dy);
 }
 
+platform::Point GameScreen::sceneToStage(platform::Point p) const {
+    const platform::Point global = zoomContainer->localToGlobal(p);
+    auto* layer = _global->_gameS.get();
+    return layer ? layer->globalToLocal(global) : global;
+}
+
+void GameScreen::keepLensInPlayArea() {
+    if (!zoomContainer || !zoomContainer->clipRect()) return;
+    const platform::Rect clip = *zoomContainer->clipRect();
+    // Both corners are taken before the layer moves, so opposite pushes add up.
+    const platform::Point topLeft = sceneToStage({clip.x, clip.y});
+    const platform::Point bottomRight = sceneToStage({clip.right(), clip.bottom()});
+    float dx = 0, dy = 0;
+    if (bottomRight.x > 1024) dx -= bottomRight.x - 1024;
+    if (bottomRight.y > 600) dy -= bottomRight.y - 600;
+    if (topLeft.x < 200) dx += 200 - topLeft.x;
+    if (topLeft.y < 0) dy -= topLeft.y;
+    if (dx != 0 || dy != 0) zoomContainer->setPosition(zoomContainer->x() + dx, zoomContainer->y() + dy);
+}
+
+void GameScreen::placeLensFrame() {
+    if (!lens || !zoomContainer || !zoomContainer->clipRect()) return;
+    const platform::Rect clip = *zoomContainer->clipRect();
+    const platform::Point topLeft = sceneToStage({clip.x, clip.y});
+    const float half = static_cast<float>(TGlobalClass::MagicLensSize) / 2;
+    lens->setPosition(topLeft.x + half * lens->scaleX(), topLeft.y + half * lens->scaleY());
+}
+
+void GameScreen::placeDimScene() {
+    if (!flashLightBG || !_background || !zoomContainer) return;
+    const platform::Point global = _background->localToGlobal({0, 0});
+    auto* layer = _global->_gameS.get();
+    const platform::Point at = layer ? layer->globalToLocal(global) : global;
+    flashLightBG->setPosition(at.x, at.y);
+    flashLightBG->setScale(zoomContainer->scaleX());
+}
+
 void GameScreen::zoomEvent(platform::TouchEvent& event) {
     if (!zoomContainer) return;
     auto* zc = zoomContainer.get();
     auto* layer = _global->_gameS.get();
+    const bool magicLens = TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE && zc->clipRect().has_value();
+    const float lensSide = static_cast<float>(TGlobalClass::MagicLensSize);
+    const float half = lensSide / 2;
     const auto began = event.getTouches(zc, platform::TouchPhase::BEGAN);
     if (began.size() == 2) touchDragged = false;
     if (began.size() == 1) {
         beganLocX = began[0]->globalX;
         beganLocY = began[0]->globalY;
         touchDragged = false;
+        if (magicLens) {
+            // The lens keeps the finger where it took hold of it.
+            touchOffsetX = static_cast<int>(beganLocX - (zc->clipRect()->x + half));
+            touchOffsetY = static_cast<int>(beganLocY - (zc->clipRect()->y + half));
+        }
     }
     const auto moved = event.getTouches(zc, platform::TouchPhase::MOVED);
     const bool scaleBack = _HOClass && _HOClass->onScaleBack;
@@ -920,6 +965,7 @@ void GameScreen::zoomEvent(platform::TouchEvent& event) {
         const platform::Point pa = moved[0]->getPreviousLocation(layer), pb = moved[1]->getPreviousLocation(layer);
         const float before = std::hypot(pa.x - pb.x, pa.y - pb.y);
         const float now = std::hypot(a.x - b.x, a.y - b.y);
+        // Two fingers that stood on one point give no ratio: the zoom stays.
         const float ratio = before > 0 ? now / before : 1.0f;
         const float zoom = std::clamp(zc->scaleX() * ratio, 1.0f, 2.0f);
         zc->setScale(zoom);
@@ -929,6 +975,11 @@ void GameScreen::zoomEvent(platform::TouchEvent& event) {
         zc->setPivotY(pivot.y);
         zc->setPosition((a.x + b.x) / 2, (a.y + b.y) / 2);
         clampScene(0, 0, true);
+        if (magicLens) {
+            keepLensInPlayArea();
+            if (lens) lens->setScale(zoom);
+            placeLensFrame();
+        }
         if (TGlobalClass::gameMode == ConstClass::NIGHT_MODE && _HOClass && _HOClass->spotFx &&
             _HOClass->spotFx->mSpot) {
             // The light keeps its place (the overlay holds it at half size) and grows with the zoom.
@@ -944,12 +995,19 @@ void GameScreen::zoomEvent(platform::TouchEvent& event) {
         }
         if (std::fabs(t->globalX - beganLocX) > 25 || std::fabs(t->globalY - beganLocY) > 25) touchDragged = true;
         if (scaleBack) return;
-        if (TGlobalClass::gameMode != ConstClass::MAGICLENS_MODE) {
+        if (!magicLens) {
             const platform::Point m = t->getMovement(layer);
             zc->setPosition(zc->x() + m.x, zc->y() + m.y);
             clampScene(m.x, m.y, false);
+        } else {
+            // One finger moves the lens, never the scene; the window stays right of the HUD.
+            zc->setClipX(std::clamp(t->globalX - half - touchOffsetX, 200.0f, 1024 - lensSide));
+            zc->setClipY(std::clamp(t->globalY - half - touchOffsetY, 0.0f, 600 - lensSide));
+            placeLensFrame();
+            keepLensInPlayArea();
         }
     }
+    if (magicLens && !moved.empty()) placeDimScene();
 }
 
 // ---- buttons, misses and the penalty ----------------------------------------------------------
@@ -981,14 +1039,18 @@ void GameScreen::touchButton(platform::TouchEvent& event) {
             auto& d = _HOClass->itemDisplayAr[_HOClass->revealedIdx];
             _HOClass->spotFx->updateSpot(d->x() - 224, d->y(), 200, 200);
         }
-        if (TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE && !hasHint && _HOClass->revealedItem && zoomContainer) {
-            // Glide the lens onto the revealed item.
+        if (TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE && !hasHint && _HOClass->revealedItem &&
+            zoomContainer && zoomContainer->clipRect() && _HOClass->revealedIdx < _HOClass->itemDisplayAr.size()) {
+            // Glide the lens onto the revealed item while the zoom goes back to the whole scene.
             auto& d = _HOClass->itemDisplayAr[_HOClass->revealedIdx];
             const float x = d->x(), y = d->y();
+            const float side = static_cast<float>(TGlobalClass::MagicLensSize), half = side / 2;
             auto clip = Juggler::main().tween(zoomContainer, 0.5);
-            clip->animate(platform::TweenProperty::CLIP_X, std::clamp(x - 100, 200.0f, 824.0f));
-            clip->animate(platform::TweenProperty::CLIP_Y, std::clamp(y - 100, 0.0f, 400.0f));
-            if (lens) Juggler::main().tween(lens, 0.5)->moveTo(std::clamp(x, 300.0f, 924.0f), std::clamp(y, 100.0f, 500.0f));
+            clip->animate(platform::TweenProperty::CLIP_X, std::clamp(x - half, 200.0f, 1024 - side));
+            clip->animate(platform::TweenProperty::CLIP_Y, std::clamp(y - half, 0.0f, 600 - side));
+            if (lens)
+                Juggler::main().tween(lens, 0.5)->moveTo(std::clamp(x, 200 + half, 1024 - half),
+                                                         std::clamp(y, half, 600 - half));
         }
     } else if (role == PAUSEBUTTON_ID) {
         showWindow(TWindowState::PAUSE_GAME);

@@ -147,6 +147,13 @@ private:
     void leaveAfterLoadFailure();
     void wantMusic();
     void clampScene(float dx, float dy, bool pinch);
+    // Magic Lens: a point of the scene layer on the game layer; the layer moved so the lens
+    // window stays right of the HUD and on the stage; the frame put on the window; the dim copy
+    // put under the zoomed scene.
+    platform::Point sceneToStage(platform::Point p) const;
+    void keepLensInPlayArea();
+    void placeLensFrame();
+    void placeDimScene();
     // Level list of this run when no dialog object handed one over.
     std::unique_ptr<pugi::xml_document> ownLevelList_;
     std::string loadFailure_;

@@ -1018,8 +1018,10 @@ void HOClass::revealItem() {
         if (TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE) {
             if (gs->flashLightBG) {
                 auto bg = Juggler::main().tween(gs->flashLightBG, 0.2, Transitions::LINEAR);
+                // Where the background itself lands once the zoom is back at 1, so the dim
+                // copy still lies under it.
                 bg->scaleTo(1);
-                bg->moveTo(200, 0);
+                bg->moveTo(static_cast<float>(1024 - gs->_backgroundWidth), 0);
             }
             if (gs->lens) Juggler::main().tween(gs->lens, 0.2, Transitions::LINEAR)->scaleTo(1);
         }

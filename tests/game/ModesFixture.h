@@ -65,14 +65,13 @@ protected:
 
     // The play screen's round as a T. While the screen does not build T for the mode yet, the
     // round is rebuilt as a T exactly as the screen's set-up builds one; `routed` tells which.
+    // `fresh` rebuilds it in any case (a new draw on the same scene).
     template <class T>
-    T& useRound(bool resumed = false) {
+    T& useRound(bool resumed = false, bool fresh = false) {
         auto& g = gs();
-        if (auto* r = dynamic_cast<T*>(g._HOClass.get())) {
-            routed = true;
-            return *r;
-        }
-        routed = false;
+        auto* built = dynamic_cast<T*>(g._HOClass.get());
+        routed = built != nullptr;
+        if (built && !fresh) return *built;
         g._HOClass->Kill();
         auto r = std::make_shared<T>();
         g._HOClass = r;

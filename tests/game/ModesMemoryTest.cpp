@@ -125,7 +125,8 @@ TEST_F(ModesTest, MemoryInArcadeHidesTheListBehindTheHelpThenMemorisesAndPlays) 
     stepSeconds(18.5);
     EXPECT_FALSE(gs().onMemorize);
     EXPECT_FALSE(dialogs()._blackScreen->visible());
-    EXPECT_NEAR(gs().gameDuration, clock, 0.05);  // the clock stood still while memorising
+    // The clock stood still while memorising: it has run only since the countdown ended.
+    EXPECT_NEAR(gs().gameDuration, clock - 0.5, 0.05);
     for (auto& d : r.itemDisplayUIAr) EXPECT_FALSE(d->visible());
     for (int k : *r.listedItemAr) ASSERT_TRUE(tapItem(k));
     waitForFlights();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "HOClassClassic.h"
 #include "HOClassSurvival.h"
 #include "ModesFixture.h"
 
@@ -67,11 +66,9 @@ TEST_F(ModesTest, SurvivalPoolsListEveryItemOfASceneOnceBeforeAnyComesBack) {
     std::vector<IntList> visits;
     int normals = 0;
     for (int v = 0; v < 4; ++v) {
-        auto& r = useRound<HOClassSurvival>();
+        auto& r = useRound<HOClassSurvival>(false, true);
         normals = static_cast<int>(r.itemAsNormal.size());
         visits.push_back(*r.listedItemAr);
-        gs()._HOClass->Kill();
-        gs()._HOClass = std::make_shared<HOClassClassic>();  // so the next visit is drawn afresh
     }
     ASSERT_GE(normals, 30);
     const int full = normals / 12, rest = normals % 12;
@@ -125,7 +122,7 @@ TEST_F(ModesTest, SurvivalDamagedPoolsAreSkippedAndASmallSceneListsWhatItHas) {
     TGlobalClass::unusedItemAr = std::make_shared<PoolList>(3);
     HOClassSurvival::poolOf(scene) = IntList{-4, 100000, 100001};
     gs().MAX_ITEMS = 500;  // more than any scene holds
-    auto& r = useRound<HOClassSurvival>();
+    auto& r = useRound<HOClassSurvival>(false, true);
     EXPECT_EQ(TGlobalClass::unusedItemAr->size(), 15u);
     EXPECT_EQ(r.listedItemAr->size(), r.itemAsNormal.size());
     EXPECT_EQ(r.maxItems, static_cast<int>(r.itemAsNormal.size()));

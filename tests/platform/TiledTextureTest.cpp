@@ -44,16 +44,15 @@ protected:
     }
 };
 
-}  // namespace
-
-// Two draws of the same pixels compared: how many pixels differ, how many have no equal within a
-// pixel of there, and how many of those show the ground on one side only (holes or strays).
+// Two draws of the same pixels compared: how many pixels differ, how many have a colour the plain
+// draw has nowhere within a pixel of there, and how many of those are holes or strays.
 struct Comparison {
     int drawn = 0, differ = 0, far = 0, gaps = 0;
 };
 
-// A region across tile borders draws exactly what the same pixels in one plain texture draw,
-// however it is drawn.
+}  // namespace
+
+// A region across tile borders draws what the same pixels in one plain texture draw.
 TEST_F(TiledTextureTest, RegionsAcrossTileBordersDrawLikeAnUntiledPicture) {
     const int W = 1500, H = 1100;
     TexturePtr big = Texture::fromBitmap(pattern(W, H));

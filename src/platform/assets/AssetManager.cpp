@@ -434,20 +434,19 @@ void AssetManager::pump(double budgetSeconds) {
         TextureData* data = im.uploadingTexture->data();
         SDL_Renderer* r = TextureData::renderer();
         const bool gpu = data && r && TextureData::onMainThread();
-        // Times one upload of `bytes` and keeps the cost estimate up to date.
-        auto timed = [&](std::size_t bytes, const auto& upload) {
-            const auto t0 = Clock::now();
-            auto result = upload();
-            const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
+        // Keeps the cost estimate up to date with what an upload of `bytes` took.
+        auto learn = [&](Clock::time_point since, std::size_t bytes) {
+            const double spent = std::chrono::duration<double>(Clock::now() - since).count();
             const double seen = std::clamp(spent / static_cast<double>(std::max<std::size_t>(bytes, 1)),
                                            UPLOAD_SECONDS_PER_BYTE / 8, UPLOAD_SECONDS_PER_BYTE * 8);
             rate = 0.5 * rate + 0.5 * seen;
-            return result;
         };
         if (gpu) {
             if (const std::size_t bytes = data->nextUploadBytes(r); bytes > 0) {
                 if (steps > 0 && !fits(bytes)) break;
-                timed(bytes, [&] { return data->uploadSome(r, 1); });
+                const auto t0 = Clock::now();
+                data->uploadSome(r, 1);
+                learn(t0, bytes);
                 continue;
             }
         }
@@ -456,20 +455,24 @@ void AssetManager::pump(double budgetSeconds) {
             im.uploadingAtlas = std::make_shared<TextureAtlas>(im.uploadingTexture, e->xmlText, e->stem);
             // Atlas pieces that cross tile borders get a texture of their own, made ahead of
             // their first draw so that they draw exactly as from one texture.
-            if (gpu && data->tiled())
+            if (gpu && data->tiled()) {
+                constexpr int T = TextureData::TILE_SIZE;
                 for (const std::string& name : im.uploadingAtlas->getNames()) {
                     const Rect g = im.uploadingAtlas->getRegion(name);
                     const int x0 = static_cast<int>(std::floor(g.x)), y0 = static_cast<int>(std::floor(g.y));
-                    im.pendingRegions.push_back(SDL_Rect{x0, y0, static_cast<int>(std::ceil(g.right())) - x0,
-                                                         static_cast<int>(std::ceil(g.bottom())) - y0});
+                    const int x1 = static_cast<int>(std::ceil(g.right())), y1 = static_cast<int>(std::ceil(g.bottom()));
+                    const bool crosses = x0 >= 0 && y0 >= 0 && x1 > x0 && y1 > y0 && (x0 / T != (x1 - 1) / T || y0 / T != (y1 - 1) / T);
+                    if (crosses && x1 - x0 <= T && y1 - y0 <= T) im.pendingRegions.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
                 }
+            }
         }
         if (gpu && !im.pendingRegions.empty()) {
             const SDL_Rect next = im.pendingRegions.back();
-            const std::size_t bytes = static_cast<std::size_t>(std::max(0, next.w)) * static_cast<std::size_t>(std::max(0, next.h)) * 4;
+            const std::size_t bytes = static_cast<std::size_t>(next.w) * static_cast<std::size_t>(next.h) * 4;
             if (steps > 0 && !fits(bytes)) break;
             im.pendingRegions.pop_back();
-            if (!timed(bytes, [&] { return data->prepareRegion(r, next); })) --steps;  // nothing was made
+            const auto t0 = Clock::now();
+            if (data->prepareRegion(r, next)) learn(t0, bytes);
             continue;
         }
         im.pendingRegions.clear();
