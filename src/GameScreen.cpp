@@ -11,6 +11,12 @@
 #include "Game.h"
 #include "HOClass.h"
 #include "HOClassClassic.h"
+#include "HOClassDebug.h"
+#include "HOClassExpress.h"
+#include "HOClassMemory.h"
+#include "HOClassMemoryFlash.h"
+#include "HOClassSpecial.h"
+#include "HOClassSurvival.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -639,18 +645,15 @@ void GameScreen::initialize() {
 }
 
 std::shared_ptr<HOClass> GameScreen::makeRound(int mode) {
-    if (!ConstClass::isClassicFamily(mode)) {
-        const char* name = mode == ConstClass::MEMORY_MODE        ? "Memory"
-                           : mode == ConstClass::SURVIVAL_MODE    ? "Survival"
-                           : mode == ConstClass::MEMORYFLASH_MODE ? "Memory Flash"
-                           : mode == ConstClass::SPECIAL_MODE     ? "Item Hunt"
-                           : mode == ConstClass::DEBUG_MODE       ? "training"
-                           : mode == ConstClass::EXPRESS_MODE     ? "Express"
-                                                                  : nullptr;
-        platform::log::info(std::string(name ? name : "unknown mode " + std::to_string(mode)) +
-                            " round played as a Classic round");
+    switch (mode) {
+        case ConstClass::MEMORY_MODE: return std::make_shared<HOClassMemory>();
+        case ConstClass::MEMORYFLASH_MODE: return std::make_shared<HOClassMemoryFlash>();
+        case ConstClass::SURVIVAL_MODE: return std::make_shared<HOClassSurvival>();
+        case ConstClass::EXPRESS_MODE: return std::make_shared<HOClassExpress>();
+        case ConstClass::SPECIAL_MODE: return std::make_shared<HOClassSpecial>();
+        case ConstClass::DEBUG_MODE: return std::make_shared<HOClassDebug>();
+        default: return std::make_shared<HOClassClassic>();
     }
-    return std::make_shared<HOClassClassic>();
 }
 
 void GameScreen::wantMusic() {
@@ -704,6 +707,7 @@ void GameScreen::openingDialog() {
     if (!taken && mode == ConstClass::MEMORY_MODE && !showHelp[1]) {
         taken = true;
         if (lastHelpShown != TWindowState::MEMORY_HELP) {
+            if (auto memory = std::dynamic_pointer_cast<HOClassMemory>(_HOClass)) memory->moveDisplayItems();
             showWindow(TWindowState::MEMORY_HELP);
         } else {
             onMemorize = true;
@@ -757,6 +761,7 @@ void GameScreen::onUpdate(platform::EnterFrameEvent& event) {
                 if (wd->widgetNotifMenu) wd->widgetNotifMenu->setVisible(false);
                 if (wd->widgetNotifInfo) wd->widgetNotifInfo->setVisible(false);
             }
+            if (auto memory = std::dynamic_pointer_cast<HOClassMemory>(_HOClass)) memory->setMemoryList(false);
         }
         return;
     }
@@ -787,8 +792,9 @@ void GameScreen::timeOut() {
     if (!_HOClass || _HOClass->flightsInProgress() > 0 || _HOClass->roundEnded()) return;
     const int mode = TGlobalClass::gameMode;
     if (mode == ConstClass::EXPRESS_MODE) {
-        // Until the Express round has its own list, a time-out only restarts the clock.
-        gameDuration = totalTime;
+        // The shown entry counts as missed and the next comes up; the round never fails.
+        auto express = std::dynamic_pointer_cast<HOClassExpress>(_HOClass);
+        if (!express || !express->timeOutCurrentItem()) gameDuration = totalTime;
         return;
     }
     gameOver = true;
@@ -844,6 +850,8 @@ void GameScreen::tweenSkull() {
 void GameScreen::bonusTouch(platform::TouchEvent& event) {
     if (!startText || !event.getTouch(startText.get(), platform::TouchPhase::BEGAN)) return;
     startText->setVisible(false);
+    if (auto flash = std::dynamic_pointer_cast<HOClassMemoryFlash>(_HOClass); flash && flash->itemsFoundText)
+        flash->itemsFoundText->setVisible(true);
     bonusFlash();
 }
 

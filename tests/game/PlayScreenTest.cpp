@@ -13,6 +13,10 @@
 #include "GameScreen.h"
 #include "HOClass.h"
 #include "HOClassClassic.h"
+#include "HOClassExpress.h"
+#include "HOClassMemory.h"
+#include "HOClassMemoryFlash.h"
+#include "HOClassSpecial.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -253,8 +257,15 @@ TEST_F(PlayTest, LevelCodesSetModeSetClockItemsAndHint) {
         if (!c.hint) {
             EXPECT_DOUBLE_EQ(gs().hintTimer, 0);
         }
-        // Every code plays on the Classic round for now.
-        EXPECT_NE(dynamic_cast<HOClassClassic*>(gs()._HOClass.get()), nullptr);
+        // Each game mode plays on its own kind of round.
+        HOClass* r = gs()._HOClass.get();
+        switch (c.mode) {
+            case ConstClass::EXPRESS_MODE: EXPECT_NE(dynamic_cast<HOClassExpress*>(r), nullptr); break;
+            case ConstClass::SPECIAL_MODE: EXPECT_NE(dynamic_cast<HOClassSpecial*>(r), nullptr); break;
+            case ConstClass::MEMORYFLASH_MODE: EXPECT_NE(dynamic_cast<HOClassMemoryFlash*>(r), nullptr); break;
+            case ConstClass::MEMORY_MODE: EXPECT_NE(dynamic_cast<HOClassMemory*>(r), nullptr); break;
+            default: EXPECT_NE(dynamic_cast<HOClassClassic*>(r), nullptr); break;
+        }
         EXPECT_EQ(round().totalItems, c.items);
     }
 }
