@@ -377,29 +377,17 @@ bool Match3Board::trySwap(Match3Cell a, Match3Cell b) const {
     return lineThrough(a) || lineThrough(b);
 }
 
-std::vector<int> Match3Board::getMatchHoriz(int col, int row) {
-    std::vector<int> list;
-    Match3Tile& start = tiles_[tileAr[col][row]];
-    if (start.busy()) return list;
-    list.push_back(start.idx);
-    for (int c = col + 1; c < COLS; ++c) {
-        const Match3Tile& t = tileAt(c, row);
-        if (t.type != start.type || t.busy()) break;
-        list.push_back(t.idx);
-    }
-    if (list.size() == 4) start.value = 2;
-    else if (list.size() == 5) start.value = 3;
-    else if (list.size() > 5) start.value = 4;
-    return list;
-}
+std::vector<int> Match3Board::getMatchHoriz(int col, int row) { return getMatchRun(col, row, 1, 0); }
 
-std::vector<int> Match3Board::getMatchVert(int col, int row) {
+std::vector<int> Match3Board::getMatchVert(int col, int row) { return getMatchRun(col, row, 0, 1); }
+
+std::vector<int> Match3Board::getMatchRun(int col, int row, int dCol, int dRow) {
     std::vector<int> list;
     Match3Tile& start = tiles_[tileAr[col][row]];
     if (start.busy()) return list;
     list.push_back(start.idx);
-    for (int r = row + 1; r < ROWS; ++r) {
-        const Match3Tile& t = tileAt(col, r);
+    for (int c = col + dCol, r = row + dRow; c < COLS && r < ROWS; c += dCol, r += dRow) {
+        const Match3Tile& t = tileAt(c, r);
         if (t.type != start.type || t.busy()) break;
         list.push_back(t.idx);
     }

@@ -292,6 +292,8 @@ public:
 private:
     std::vector<int> getMatchHoriz(int col, int row);
     std::vector<int> getMatchVert(int col, int row);
+    // The run of one kind that starts at (col, row) and goes on in steps of (dCol, dRow).
+    std::vector<int> getMatchRun(int col, int row, int dCol, int dRow);
     void drawAvailableTypes();
     void drawTargets();
     void resetTiles();

@@ -10,6 +10,7 @@
 #include "Match3MiniGame.h"
 #include "TGlobalClass.h"
 #include "TSaveGame.h"
+#include "TWindowDisplayWidgets.h"
 #include "TWindowState.h"
 #include "platform/app/App.h"
 #include "platform/core/Log.h"
@@ -17,6 +18,7 @@
 
 using TS = TWindowState;
 using NB = TNonStateButton;
+using namespace WindowWidgets;
 
 namespace {
 constexpr float BIG_W = 700, BIG_H = 460;
@@ -32,11 +34,6 @@ std::string trimSpaces(const std::string& s) {
     const auto last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
-
-void show(const platform::DisplayObjectPtr& obj, bool on = true) {
-    if (obj) obj->setVisible(on);
-}
-void hide(const platform::DisplayObjectPtr& obj) { show(obj, false); }
 
 bool isModeSavedGame(unsigned code) {
     switch (code) {
@@ -201,12 +198,8 @@ void TWindowDisplay::initializeWindow(int sceneId) {
         notifInfo = makeText(fw, 150, "", 35);
     } else {
         for (const platform::DisplayObjectPtr& w :
-             {platform::DisplayObjectPtr(widgetBG), platform::DisplayObjectPtr(buttonLeft),
-              platform::DisplayObjectPtr(buttonRight), platform::DisplayObjectPtr(uniButton),
-              platform::DisplayObjectPtr(widgetNotifMenu), platform::DisplayObjectPtr(widgetNotifInfo),
-              platform::DisplayObjectPtr(notifMenu), platform::DisplayObjectPtr(notifInfo),
-              platform::DisplayObjectPtr(nextArrow), platform::DisplayObjectPtr(prevArrow),
-              platform::DisplayObjectPtr(star), platform::DisplayObjectPtr(starEarnedInfo)})
+             widgets(widgetBG, buttonLeft, buttonRight, uniButton, widgetNotifMenu, widgetNotifInfo, notifMenu,
+                     notifInfo, nextArrow, prevArrow, star, starEarnedInfo))
             raise(w);
     }
 
@@ -271,12 +264,9 @@ void TWindowDisplay::initializeWindow(int sceneId) {
         put(smallCloseButton, CX + SMALL_W / 2 - 20, CY - SMALL_H / 2 + 20, false);
     } else {
         for (const platform::DisplayObjectPtr& w :
-             {platform::DisplayObjectPtr(arcadePercentageText), platform::DisplayObjectPtr(arcadeScoreText),
-              platform::DisplayObjectPtr(arcadeBonusScoreText), platform::DisplayObjectPtr(arcadeBonusScoreTextSmall),
-              platform::DisplayObjectPtr(smallWidgetBG), platform::DisplayObjectPtr(smallWidgetNotifMenu),
-              platform::DisplayObjectPtr(smallWidgetNotifInfo), platform::DisplayObjectPtr(smallButtonLeft),
-              platform::DisplayObjectPtr(smallButtonRight), platform::DisplayObjectPtr(smallUniButton),
-              platform::DisplayObjectPtr(smallCloseButton)})
+             widgets(arcadePercentageText, arcadeScoreText, arcadeBonusScoreText, arcadeBonusScoreTextSmall,
+                     smallWidgetBG, smallWidgetNotifMenu, smallWidgetNotifInfo, smallButtonLeft, smallButtonRight,
+                     smallUniButton, smallCloseButton))
             raise(w);
     }
 
@@ -381,18 +371,9 @@ void TWindowDisplay::hideAllWindow(int sceneId) {
     const bool title = sceneId == vorn::Global::MAINMENU_ID;
     const bool game = sceneId == vorn::Global::GAMESCREEN_ID;
     if (!title && !game) return;
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(widgetBG), platform::DisplayObjectPtr(smallWidgetBG),
-          platform::DisplayObjectPtr(buttonLeft), platform::DisplayObjectPtr(buttonRight),
-          platform::DisplayObjectPtr(uniButton), platform::DisplayObjectPtr(closeButton),
-          platform::DisplayObjectPtr(widgetNotifMenu), platform::DisplayObjectPtr(widgetNotifInfo),
-          platform::DisplayObjectPtr(notifMenu), platform::DisplayObjectPtr(notifInfo),
-          platform::DisplayObjectPtr(smallWidgetNotifMenu), platform::DisplayObjectPtr(smallWidgetNotifInfo),
-          platform::DisplayObjectPtr(smallButtonLeft), platform::DisplayObjectPtr(smallButtonRight),
-          platform::DisplayObjectPtr(smallUniButton), platform::DisplayObjectPtr(smallCloseButton),
-          platform::DisplayObjectPtr(arcadePercentageText), platform::DisplayObjectPtr(arcadeScoreText),
-          platform::DisplayObjectPtr(arcadeBonusScoreText)})
-        hide(w);
+    hideAll(widgetBG, smallWidgetBG, buttonLeft, buttonRight, uniButton, closeButton, widgetNotifMenu, widgetNotifInfo,
+            notifMenu, notifInfo, smallWidgetNotifMenu, smallWidgetNotifInfo, smallButtonLeft, smallButtonRight,
+            smallUniButton, smallCloseButton, arcadePercentageText, arcadeScoreText, arcadeBonusScoreText);
     if (title) {
         hide(nextArrow);
         hide(prevArrow);
@@ -509,12 +490,8 @@ void TWindowDisplay::showWindow(unsigned int code) {
     switch (code) {
         case TS::EXIT_WINDOW:
             openSmallDialog(lang("W_exit_title"), "");
-            smallButtonLeft->_text->setText(lang("W_no_button"));
-            smallButtonLeft->idx = NB::CANCELEXIT_BUTTON;
-            put(smallButtonLeft, CX - 120, smallButtonsY);
-            smallButtonRight->_text->setText(lang("W_yes_button"));
-            smallButtonRight->idx = NB::CONFIRMEXIT_BUTTON;
-            put(smallButtonRight, CX + 120, smallButtonsY);
+            placeButton(smallButtonLeft, lang("W_no_button"), NB::CANCELEXIT_BUTTON, CX - 120, smallButtonsY);
+            placeButton(smallButtonRight, lang("W_yes_button"), NB::CONFIRMEXIT_BUTTON, CX + 120, smallButtonsY);
             smallUniButton->idx = NB::MOREGAMES_BUTTON;
             break;
         case TS::CHANGE_PLAYER:
@@ -523,9 +500,7 @@ void TWindowDisplay::showWindow(unsigned int code) {
         case TS::SHOWARCADE_NO_SAVE:
             openSmallDialog(lang("W_arcade_title"), "Play " + std::to_string(arcadeLevels()) +
                                                         " Exciting Levels set in the mysterious world of Gloamstead.");
-            smallUniButton->_text->setText(lang("T_play_text"));
-            smallUniButton->idx = NB::PLAY_BUTTON;
-            put(smallUniButton, CX, smallButtonsY);
+            placeButton(smallUniButton, lang("T_play_text"), NB::PLAY_BUTTON, CX, smallButtonsY);
             smallCloseButton->idx = NB::CANCEL_BUTTON;
             show(smallCloseButton);
             break;
@@ -534,30 +509,21 @@ void TWindowDisplay::showWindow(unsigned int code) {
             break;
         case TS::CONFIRMARCADE_NEWGAME:
             openSmallDialog(lang("W_confirmation_title"), "Do you really want to start a New Game?\nThis can't be undone.");
-            smallButtonLeft->_text->setText(lang("W_newgame_button"));
-            smallButtonLeft->idx = NB::CONFIRM_ARCADE_NEWGAME_BUTTON;
-            put(smallButtonLeft, CX - 120, smallButtonsY);
-            smallButtonRight->_text->setText(lang("W_cancel_button"));
-            smallButtonRight->idx = NB::CANCEL_BUTTON;
-            put(smallButtonRight, CX + 120, smallButtonsY);
+            placeButton(smallButtonLeft, lang("W_newgame_button"), NB::CONFIRM_ARCADE_NEWGAME_BUTTON,
+                        CX - 120, smallButtonsY);
+            placeButton(smallButtonRight, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX + 120, smallButtonsY);
             break;
         case TS::CREATE_NEW_PLAYER:
             openCreatePlayer();
             break;
         case TS::DELETE_PLAYER:
             openSmallDialog(lang("W_delete_profile_title"), lang("W_delete_profile_info"));
-            smallButtonLeft->_text->setText(lang("W_no_button"));
-            smallButtonLeft->idx = NB::NO_BUTTON;
-            put(smallButtonLeft, CX - 120, smallButtonsY);
-            smallButtonRight->_text->setText(lang("W_yes_button"));
-            smallButtonRight->idx = NB::YES_BUTTON;
-            put(smallButtonRight, CX + 120, smallButtonsY);
+            placeButton(smallButtonLeft, lang("W_no_button"), NB::NO_BUTTON, CX - 120, smallButtonsY);
+            placeButton(smallButtonRight, lang("W_yes_button"), NB::YES_BUTTON, CX + 120, smallButtonsY);
             break;
         case TS::USED_NAME_WARNING:
             openSmallDialog(lang("W_same_name_title"), lang("W_same_name_info"));
-            smallUniButton->_text->setText(lang("W_ok_button"));
-            smallUniButton->idx = NB::OK_BUTTON;
-            put(smallUniButton, CX, smallButtonsY);
+            placeButton(smallUniButton, lang("W_ok_button"), NB::OK_BUTTON, CX, smallButtonsY);
             break;
         case TS::JUSTUNLOCK_CLASSIC:
         case TS::JUSTUNLOCK_MEMORY:
@@ -568,9 +534,7 @@ void TWindowDisplay::showWindow(unsigned int code) {
                                : code == TS::JUSTUNLOCK_SURVIVAL ? "survival"
                                                                  : "flash";
             openSmallDialog(lang(std::string("W_") + name + "_title"), lang(std::string("W_") + name + "_unlocked"));
-            smallUniButton->_text->setText(lang("W_ok_button"));
-            smallUniButton->idx = NB::OK_BUTTON;
-            put(smallUniButton, CX, smallButtonsY);
+            placeButton(smallUniButton, lang("W_ok_button"), NB::OK_BUTTON, CX, smallButtonsY);
             break;
         }
         case TS::CLASSIC_NEWGAME:
@@ -585,12 +549,8 @@ void TWindowDisplay::showWindow(unsigned int code) {
         case TS::NIGHT_NEWGAME:
             // One saved-game window serves every Extras mode and does not name it.
             openSmallDialog(lang("W_continue_title"), lang("W_continue_info"));
-            smallButtonLeft->_text->setText(lang("W_newgame_button"));
-            smallButtonLeft->idx = NB::NEWGAME_BUTTON;
-            put(smallButtonLeft, CX - 120, smallButtonsY);
-            smallButtonRight->_text->setText(lang("W_continue_button"));
-            smallButtonRight->idx = NB::CONTINUE_BUTTON;
-            put(smallButtonRight, CX + 120, smallButtonsY);
+            placeButton(smallButtonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - 120, smallButtonsY);
+            placeButton(smallButtonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + 120, smallButtonsY);
             smallCloseButton->idx = NB::CANCEL_BUTTON;
             show(smallCloseButton);
             break;
@@ -615,9 +575,8 @@ void TWindowDisplay::openHelp(unsigned int code) {
     widgetNotifInfo->setVAlign(platform::VAlign::CENTER);
     widgetNotifInfo->setText(helpInfo.at(place));
     put(widgetNotifInfo, CX, frameY + 20);
-    smallUniButton->_text->setText(lang(code == static_cast<unsigned>(TS::EXPRESS_HELP) ? "W_ready_button" : "W_gotit_button"));
-    smallUniButton->idx = NB::OK_BUTTON;
-    put(smallUniButton, CX, 550);
+    const char* okKey = code == static_cast<unsigned>(TS::EXPRESS_HELP) ? "W_ready_button" : "W_gotit_button";
+    placeButton(smallUniButton, lang(okKey), NB::OK_BUTTON, CX, 550);
 }
 
 void TWindowDisplay::openHowToPlay() {
@@ -634,12 +593,8 @@ void TWindowDisplay::openHowToPlay() {
     put(widgetNotifInfo, CX, CY + 10);
     closeButton->idx = NB::CANCEL_BUTTON;
     put(closeButton, CX + BIG_W / 2 - 20, CY - BIG_H / 2 + 20);
-    buttonLeft->_text->setText(lang("W_prev_button"));
-    buttonLeft->idx = NB::PREV_PAGE;
-    put(buttonLeft, CX - 150, CY + BIG_H / 2 - 50);
-    buttonRight->_text->setText(lang("W_next_button"));
-    buttonRight->idx = NB::NEXT_PAGE;
-    put(buttonRight, CX + 150, CY + BIG_H / 2 - 50);
+    placeButton(buttonLeft, lang("W_prev_button"), NB::PREV_PAGE, CX - 150, CY + BIG_H / 2 - 50);
+    placeButton(buttonRight, lang("W_next_button"), NB::NEXT_PAGE, CX + 150, CY + BIG_H / 2 - 50);
     hide(uniButton);
 }
 
@@ -666,12 +621,8 @@ void TWindowDisplay::openArcadeSaved() {
     arcadeScoreText->setText(lang("W_current_score") + "\n" +
                              TGlobalClass::addCommas(TSaveGame::currentPlayer.scoreArcade));
     put(arcadeScoreText, CX + 170, CY + 110);
-    buttonLeft->_text->setText(lang("W_newgame_button"));
-    buttonLeft->idx = NB::NEWGAME_BUTTON;
-    put(buttonLeft, CX - 150, CY + BIG_H / 2 - 45);
-    buttonRight->_text->setText(lang("W_continue_button"));
-    buttonRight->idx = NB::CONTINUE_BUTTON;
-    put(buttonRight, CX + 150, CY + BIG_H / 2 - 45);
+    placeButton(buttonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - 150, CY + BIG_H / 2 - 45);
+    placeButton(buttonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + 150, CY + BIG_H / 2 - 45);
     hide(uniButton);
     closeButton->idx = NB::CANCEL_BUTTON;
     put(closeButton, CX + BIG_W / 2 - 20, CY - BIG_H / 2 + 20);
@@ -727,12 +678,8 @@ void TWindowDisplay::openCreatePlayer() {
     openSmallDialog(lang("W_create_profile_title"), lang("W_create_profile_info"));
     put(smallWidgetNotifInfo, CX, CY - 60);
     const float buttonsY = CY + SMALL_H / 2 - 60;
-    smallButtonLeft->_text->setText(lang("W_cancel_button"));
-    smallButtonLeft->idx = NB::NO_BUTTON;
-    put(smallButtonLeft, CX - 120, buttonsY);
-    smallButtonRight->_text->setText(lang("W_done_button"));
-    smallButtonRight->idx = NB::YES_BUTTON;
-    put(smallButtonRight, CX + 120, buttonsY);
+    placeButton(smallButtonLeft, lang("W_cancel_button"), NB::NO_BUTTON, CX - 120, buttonsY);
+    placeButton(smallButtonRight, lang("W_done_button"), NB::YES_BUTTON, CX + 120, buttonsY);
     smallButtonRight->setEnabled(false);
     if (!inputName) return;
     inputName->setVisible(true);
@@ -752,12 +699,8 @@ void TWindowDisplay::openCreatePlayer() {
 // Hiding helpers
 
 void TWindowDisplay::hideSmallFrame() {
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(smallWidgetBG), platform::DisplayObjectPtr(smallButtonLeft),
-          platform::DisplayObjectPtr(smallButtonRight), platform::DisplayObjectPtr(smallUniButton),
-          platform::DisplayObjectPtr(smallCloseButton), platform::DisplayObjectPtr(smallWidgetNotifMenu),
-          platform::DisplayObjectPtr(smallWidgetNotifInfo)})
-        hide(w);
+    hideAll(smallWidgetBG, smallButtonLeft, smallButtonRight, smallUniButton, smallCloseButton, smallWidgetNotifMenu,
+            smallWidgetNotifInfo);
 }
 
 void TWindowDisplay::hideSlots() {
@@ -779,15 +722,9 @@ void TWindowDisplay::hideRowsAndSamples() {
 }
 
 void TWindowDisplay::hideBigFrame() {
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(widgetBG), platform::DisplayObjectPtr(notifMenu),
-          platform::DisplayObjectPtr(notifInfo), platform::DisplayObjectPtr(widgetNotifMenu),
-          platform::DisplayObjectPtr(widgetNotifInfo), platform::DisplayObjectPtr(buttonLeft),
-          platform::DisplayObjectPtr(buttonRight), platform::DisplayObjectPtr(uniButton),
-          platform::DisplayObjectPtr(closeButton), platform::DisplayObjectPtr(arcadePercentageText),
-          platform::DisplayObjectPtr(arcadeScoreText), platform::DisplayObjectPtr(arcadeBonusScoreText),
-          platform::DisplayObjectPtr(arcadeBonusScoreTextSmall), platform::DisplayObjectPtr(smallCloseButton)})
-        hide(w);
+    hideAll(widgetBG, notifMenu, notifInfo, widgetNotifMenu, widgetNotifInfo, buttonLeft, buttonRight, uniButton,
+            closeButton, arcadePercentageText, arcadeScoreText, arcadeBonusScoreText, arcadeBonusScoreTextSmall,
+            smallCloseButton);
     hide(redText);
     hideSlots();
     hideRowsAndSamples();
@@ -797,22 +734,12 @@ void TWindowDisplay::cancelWindow() {
     hide(_blackScreen);
     switch (activeState) {
         case TS::EXTRAS_WINDOW:
-            for (const platform::DisplayObjectPtr& w :
-                 {platform::DisplayObjectPtr(smallWidgetBG), platform::DisplayObjectPtr(smallCloseButton),
-                  platform::DisplayObjectPtr(smallWidgetNotifMenu), platform::DisplayObjectPtr(classicButton),
-                  platform::DisplayObjectPtr(memoryButton), platform::DisplayObjectPtr(survivalButton),
-                  platform::DisplayObjectPtr(flashButton), platform::DisplayObjectPtr(magicLensBtn),
-                  platform::DisplayObjectPtr(mirrorBtn), platform::DisplayObjectPtr(smallWidgetNotifInfo),
-                  platform::DisplayObjectPtr(nextArrow), platform::DisplayObjectPtr(prevArrow),
-                  platform::DisplayObjectPtr(star), platform::DisplayObjectPtr(starEarnedInfo)})
-                hide(w);
+            hideAll(smallWidgetBG, smallCloseButton, smallWidgetNotifMenu, classicButton, memoryButton, survivalButton,
+                    flashButton, magicLensBtn, mirrorBtn, smallWidgetNotifInfo, nextArrow, prevArrow, star,
+                    starEarnedInfo);
             return;
         case TS::CONFIRMARCADE_NEWGAME:
-            for (const platform::DisplayObjectPtr& w :
-                 {platform::DisplayObjectPtr(smallWidgetBG), platform::DisplayObjectPtr(smallButtonLeft),
-                  platform::DisplayObjectPtr(smallButtonRight), platform::DisplayObjectPtr(smallWidgetNotifMenu),
-                  platform::DisplayObjectPtr(smallWidgetNotifInfo)})
-                hide(w);
+            hideAll(smallWidgetBG, smallButtonLeft, smallButtonRight, smallWidgetNotifMenu, smallWidgetNotifInfo);
             showWindow(TS::SHOWARCADE_SAVED);
             return;
         case static_cast<unsigned>(TS::CONFIRM_SKIP):
@@ -840,11 +767,7 @@ void TWindowDisplay::cancelWindow() {
     } else if (frameShown(smallWidgetBG)) {
         hideSmallFrame();
     } else if (!chooseSlotAr.empty() && chooseSlotAr[0]->visible()) {
-        for (const platform::DisplayObjectPtr& w :
-             {platform::DisplayObjectPtr(notifMenu), platform::DisplayObjectPtr(notifInfo),
-              platform::DisplayObjectPtr(uniButton), platform::DisplayObjectPtr(buttonLeft),
-              platform::DisplayObjectPtr(buttonRight)})
-            hide(w);
+        hideAll(notifMenu, notifInfo, uniButton, buttonLeft, buttonRight);
         hideSlots();
         hideRowsAndSamples();
     }
@@ -863,12 +786,7 @@ void TWindowDisplay::setExtrasEnabled(bool on) {
 }
 
 void TWindowDisplay::closeProfileList() {
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(_blackScreen), platform::DisplayObjectPtr(widgetBG),
-          platform::DisplayObjectPtr(notifMenu), platform::DisplayObjectPtr(notifInfo),
-          platform::DisplayObjectPtr(uniButton), platform::DisplayObjectPtr(buttonLeft),
-          platform::DisplayObjectPtr(buttonRight)})
-        hide(w);
+    hideAll(_blackScreen, widgetBG, notifMenu, notifInfo, uniButton, buttonLeft, buttonRight);
     if (buttonLeft) buttonLeft->setEnabled(true);
     hideSlots();
     hideRowsAndSamples();
@@ -912,11 +830,7 @@ void TWindowDisplay::selectPlayer(int slot) {
 void TWindowDisplay::deletePlayer() {
     const int d = choosenPlayerSlot;
     hide(_blackScreen);
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(smallWidgetBG), platform::DisplayObjectPtr(smallButtonLeft),
-          platform::DisplayObjectPtr(smallButtonRight), platform::DisplayObjectPtr(smallWidgetNotifMenu),
-          platform::DisplayObjectPtr(smallWidgetNotifInfo)})
-        hide(w);
+    hideAll(smallWidgetBG, smallButtonLeft, smallButtonRight, smallWidgetNotifMenu, smallWidgetNotifInfo);
     setExtrasEnabled(false);
     if (d == TSaveGame::lastPlayer - 1) setGreeting(plainGreeting());
     if (d >= 0 && d < TSaveGame::SLOTS && TSaveGame::usedSlot[d]) TSaveGame::clear(d);
@@ -925,11 +839,7 @@ void TWindowDisplay::deletePlayer() {
 
 void TWindowDisplay::createPlayer() {
     if (!smallButtonRight->enabled()) return;
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(_blackScreen), platform::DisplayObjectPtr(smallWidgetBG),
-          platform::DisplayObjectPtr(smallButtonLeft), platform::DisplayObjectPtr(smallButtonRight),
-          platform::DisplayObjectPtr(smallWidgetNotifMenu), platform::DisplayObjectPtr(smallWidgetNotifInfo)})
-        hide(w);
+    hideAll(_blackScreen, smallWidgetBG, smallButtonLeft, smallButtonRight, smallWidgetNotifMenu, smallWidgetNotifInfo);
     std::string name;
     if (inputName) {
         name = trimSpaces(inputName->text());
@@ -1108,11 +1018,8 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
             if (platform::App::exists()) platform::App::instance().quit();
             break;
         case NB::CANCELEXIT_BUTTON:
-            for (const platform::DisplayObjectPtr& w :
-                 {platform::DisplayObjectPtr(smallWidgetBG), platform::DisplayObjectPtr(smallButtonLeft),
-                  platform::DisplayObjectPtr(smallButtonRight), platform::DisplayObjectPtr(smallUniButton),
-                  platform::DisplayObjectPtr(smallWidgetNotifMenu), platform::DisplayObjectPtr(_blackScreen)})
-                hide(w);
+            hideAll(smallWidgetBG, smallButtonLeft, smallButtonRight, smallUniButton, smallWidgetNotifMenu,
+                    _blackScreen);
             break;
         case NB::CONFIRM_ARCADE_NEWGAME_BUTTON:
             startNewArcade();
@@ -1125,11 +1032,7 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
                 okChain(false);
             } else if (TS::isHelp(s)) {
                 if (auto& gs = _global->gameScreen) gs->lastHelpShown = static_cast<int>(s);
-                for (const platform::DisplayObjectPtr& w :
-                     {platform::DisplayObjectPtr(_blackScreen), platform::DisplayObjectPtr(widgetBG),
-                      platform::DisplayObjectPtr(smallUniButton), platform::DisplayObjectPtr(widgetNotifMenu),
-                      platform::DisplayObjectPtr(widgetNotifInfo)})
-                    hide(w);
+                hideAll(_blackScreen, widgetBG, smallUniButton, widgetNotifMenu, widgetNotifInfo);
                 if (s == static_cast<unsigned>(TS::MEMORY_HELP)) {
                     if (auto& gs = _global->gameScreen) {
                         gs->onMemorize = true;

@@ -11,11 +11,13 @@
 #include "TGlobalClass.h"
 #include "TPlayer.h"
 #include "TSaveGame.h"
+#include "TWindowDisplayWidgets.h"
 #include "TWindowState.h"
 #include "vorn/Global.h"
 
 using TS = TWindowState;
 using NB = TNonStateButton;
+using namespace WindowWidgets;
 
 namespace {
 constexpr float SMALL_W = 520, SMALL_H = 320;
@@ -77,15 +79,18 @@ const ExtrasMode* modeBySavedWindow(unsigned code) {
     return nullptr;
 }
 
-void showIt(const platform::DisplayObjectPtr& obj, bool on = true) {
-    if (obj) obj->setVisible(on);
-}
-void hideIt(const platform::DisplayObjectPtr& obj) { showIt(obj, false); }
-
 bool isStyleChoice(unsigned s) {
     return s == TS::DEFAULT_GAME_MODE || s == TS::MEMORY_GAME_MODE || s == TS::MAGICLENSMR_GAME_MODE;
 }
 bool isDifficultyChoice(unsigned s) { return s == TS::CHOOSE_DIFFICULTY || s == TS::FLASH_DIFFICULTY; }
+
+// Where an Extras page puts one of its mode buttons, with the label and role it gives it there.
+struct ExtrasPlace {
+    TNonStateButtonPtr* button;
+    const char* key;
+    unsigned role;
+    float x, y;
+};
 
 // A choice row: its label key and the code the row stands for.
 struct ChoiceRow {
@@ -120,9 +125,7 @@ void TWindowDisplay::placeExtrasOrnaments() {
     auto& layer = _global->_gameS;
     if (!layer || !smallWidgetBG || smallWidgetBG->parent() != layer.get()) return;
     const platform::DisplayObject* anchor = smallWidgetBG.get();
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(nextArrow), platform::DisplayObjectPtr(prevArrow), platform::DisplayObjectPtr(star),
-          platform::DisplayObjectPtr(starEarnedInfo)}) {
+    for (const platform::DisplayObjectPtr& w : widgets(nextArrow, prevArrow, star, starEarnedInfo)) {
         if (!w || w->parent() != layer.get()) continue;
         int at = layer->getChildIndex(anchor);
         if (layer->getChildIndex(w.get()) > at) ++at;
@@ -144,7 +147,7 @@ void TWindowDisplay::openExtrasPage() {
     placeExtrasOrnaments();
     smallCloseButton->idx = NB::CANCEL_BUTTON;
     put(smallCloseButton, CX + SMALL_W / 2 - 20, CY - SMALL_H / 2 + 20);
-    for (auto* b : {&classicButton, &memoryButton, &survivalButton, &flashButton}) showIt(*b);
+    for (auto* b : {&classicButton, &memoryButton, &survivalButton, &flashButton}) show(*b);
     resetCheckUnlockColor();
     if (curExtrasPage) checkSecondExtrasPage();
     else checkFirstPageExtras();
@@ -155,44 +158,30 @@ void TWindowDisplay::checkFirstPageExtras() {
     if (!classicButton) return;
     smallWidgetNotifInfo->setText(lang("T_extras_notif"));
     put(smallWidgetNotifInfo, CX, CY - 55);
-    hideIt(magicLensBtn);
-    hideIt(mirrorBtn);
-    const struct {
-        TNonStateButtonPtr* button;
-        const char* key;
-        unsigned role;
-        float x, y;
-    } places[] = {{&classicButton, "T_half_text", NB::HALFBAKED_BUTTON, CX - COLUMN_OFFSET, PAGE1_ROW_Y[0]},
-                  {&memoryButton, "T_mystery_text", NB::MYSTERY_BUTTON, CX + COLUMN_OFFSET, PAGE1_ROW_Y[0]},
-                  {&survivalButton, "T_negative_text", NB::NEGATIVE_BUTTON, CX - COLUMN_OFFSET, PAGE1_ROW_Y[1]},
-                  {&flashButton, "T_night_text", NB::NIGHT_BUTTON, CX + COLUMN_OFFSET, PAGE1_ROW_Y[1]}};
-    for (const auto& p : places) {
-        (*p.button)->_text->setText(lang(p.key));
-        (*p.button)->idx = p.role;
-        put(*p.button, p.x, p.y);
-    }
+    hide(magicLensBtn);
+    hide(mirrorBtn);
+    const ExtrasPlace places[] = {
+        {&classicButton, "T_half_text", NB::HALFBAKED_BUTTON, CX - COLUMN_OFFSET, PAGE1_ROW_Y[0]},
+        {&memoryButton, "T_mystery_text", NB::MYSTERY_BUTTON, CX + COLUMN_OFFSET, PAGE1_ROW_Y[0]},
+        {&survivalButton, "T_negative_text", NB::NEGATIVE_BUTTON, CX - COLUMN_OFFSET, PAGE1_ROW_Y[1]},
+        {&flashButton, "T_night_text", NB::NIGHT_BUTTON, CX + COLUMN_OFFSET, PAGE1_ROW_Y[1]},
+    };
+    for (const auto& p : places) placeButton(*p.button, lang(p.key), p.role, p.x, p.y);
     smallCloseButton->idx = NB::CANCEL_BUTTON;
 }
 
 void TWindowDisplay::checkSecondExtrasPage() {
     if (!classicButton) return;
-    hideIt(smallWidgetNotifInfo);
-    const struct {
-        TNonStateButtonPtr* button;
-        const char* key;
-        unsigned role;
-        float x, y;
-    } places[] = {{&classicButton, "T_classic_text", NB::CLASSIC_BUTTON, CX - COLUMN_OFFSET, PAGE2_ROW_Y[0]},
-                  {&memoryButton, "T_memory_text", NB::MEMORY_BUTTON, CX + COLUMN_OFFSET, PAGE2_ROW_Y[0]},
-                  {&survivalButton, "T_survival_text", NB::SURVIVAL_BUTTON, CX - COLUMN_OFFSET, PAGE2_ROW_Y[1]},
-                  {&flashButton, "T_flash_text", NB::FLASH_BUTTON, CX + COLUMN_OFFSET, PAGE2_ROW_Y[1]},
-                  {&magicLensBtn, "T_lens_text", NB::MAGICLENS_BUTTON, CX - COLUMN_OFFSET, PAGE2_ROW_Y[2]},
-                  {&mirrorBtn, "T_mirror_text", NB::MIRRORED_BUTTON, CX + COLUMN_OFFSET, PAGE2_ROW_Y[2]}};
-    for (const auto& p : places) {
-        (*p.button)->_text->setText(lang(p.key));
-        (*p.button)->idx = p.role;
-        put(*p.button, p.x, p.y);
-    }
+    hide(smallWidgetNotifInfo);
+    const ExtrasPlace places[] = {
+        {&classicButton, "T_classic_text", NB::CLASSIC_BUTTON, CX - COLUMN_OFFSET, PAGE2_ROW_Y[0]},
+        {&memoryButton, "T_memory_text", NB::MEMORY_BUTTON, CX + COLUMN_OFFSET, PAGE2_ROW_Y[0]},
+        {&survivalButton, "T_survival_text", NB::SURVIVAL_BUTTON, CX - COLUMN_OFFSET, PAGE2_ROW_Y[1]},
+        {&flashButton, "T_flash_text", NB::FLASH_BUTTON, CX + COLUMN_OFFSET, PAGE2_ROW_Y[1]},
+        {&magicLensBtn, "T_lens_text", NB::MAGICLENS_BUTTON, CX - COLUMN_OFFSET, PAGE2_ROW_Y[2]},
+        {&mirrorBtn, "T_mirror_text", NB::MIRRORED_BUTTON, CX + COLUMN_OFFSET, PAGE2_ROW_Y[2]},
+    };
+    for (const auto& p : places) placeButton(*p.button, lang(p.key), p.role, p.x, p.y);
 }
 
 void TWindowDisplay::resetCheckUnlockColor() {
@@ -222,18 +211,12 @@ void TWindowDisplay::openExtrasInfo(bool offer) {
         openSmallDialog("EXTRAS INFO", "Keep playing ARCADE mode to earn Stars! You need " + price +
                                            " Stars to unlock this minigame!\nCurrent Stars: " +
                                            std::to_string(TSaveGame::currentPlayer.starEarned));
-        smallUniButton->_text->setText(lang("W_ok_button"));
-        smallUniButton->idx = NB::OK_BUTTON;
-        put(smallUniButton, CX, buttonsY);
+        placeButton(smallUniButton, lang("W_ok_button"), NB::OK_BUTTON, CX, buttonsY);
         return;
     }
     openSmallDialog("EXTRAS INFO", "Do you want to spend " + price + " Stars to unlock this minigame?");
-    smallButtonLeft->_text->setText(lang("W_no_button"));
-    smallButtonLeft->idx = NB::NO_BUTTON;
-    put(smallButtonLeft, CX - 120, buttonsY);
-    smallButtonRight->_text->setText(lang("W_yes_button"));
-    smallButtonRight->idx = NB::YES_BUTTON;
-    put(smallButtonRight, CX + 120, buttonsY);
+    placeButton(smallButtonLeft, lang("W_no_button"), NB::NO_BUTTON, CX - 120, buttonsY);
+    placeButton(smallButtonRight, lang("W_yes_button"), NB::YES_BUTTON, CX + 120, buttonsY);
     smallCloseButton->idx = NB::CANCEL_BUTTON;
     put(smallCloseButton, CX + SMALL_W / 2 - 20, CY - SMALL_H / 2 + 20);
 }
@@ -266,12 +249,10 @@ void TWindowDisplay::openStyleChoice(unsigned int code) {
         else if (rows[i].code == ConstClass::SILHOUETTE_MODE) put(silhouette, sampleX, y);
         else put(word, sampleX, y);
     }
-    for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hideIt(*b);
-    hideIt(widgetNotifMenu);
-    hideIt(widgetNotifInfo);
-    uniButton->_text->setText(lang("W_cancel_button"));
-    uniButton->idx = NB::CANCEL_BUTTON;
-    put(uniButton, CX, CY + BIG_H / 2 - 45);
+    for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hide(*b);
+    hide(widgetNotifMenu);
+    hide(widgetNotifInfo);
+    placeButton(uniButton, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX, CY + BIG_H / 2 - 45);
 }
 
 void TWindowDisplay::openDifficultyChoice(unsigned int code) {
@@ -302,12 +283,10 @@ void TWindowDisplay::openDifficultyChoice(unsigned int code) {
         difficultyInfoAr[i]->setText(lang(flash ? flashInfos[i] : infos[i]));
         put(difficultyInfoAr[i], CX + 120, y);
     }
-    for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hideIt(*b);
-    hideIt(widgetNotifMenu);
-    hideIt(widgetNotifInfo);
-    uniButton->_text->setText(lang("W_cancel_button"));
-    uniButton->idx = NB::CANCEL_BUTTON;
-    put(uniButton, CX, CY + BIG_H / 2 - 45);
+    for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hide(*b);
+    hide(widgetNotifMenu);
+    hide(widgetNotifInfo);
+    placeButton(uniButton, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX, CY + BIG_H / 2 - 45);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,12 +342,12 @@ bool TWindowDisplay::chooseExtrasRow(int value) {
     if (isStyleChoice(s)) {
         if (value != ConstClass::PICTURE_MODE && value != ConstClass::SILHOUETTE_MODE && value != ConstClass::WORD_MODE)
             return true;
-        hideIt(_blackScreen);
-        hideIt(notifMenu);
-        hideIt(notifInfo);
+        hide(_blackScreen);
+        hide(notifMenu);
+        hide(notifInfo);
         for (std::size_t i = 0; i < chooseSlotAr.size() && i < 3; ++i) {
-            hideIt(chooseSlotAr[i]);
-            hideIt(underlineAr[i]);
+            hide(chooseSlotAr[i]);
+            hide(underlineAr[i]);
         }
         hideRowsAndSamples();
         TGlobalClass::HOMode = value;
@@ -385,23 +364,16 @@ bool TWindowDisplay::chooseExtrasRow(int value) {
 }
 
 void TWindowDisplay::closeExtrasPage() {
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(_blackScreen), platform::DisplayObjectPtr(smallWidgetBG),
-          platform::DisplayObjectPtr(smallWidgetNotifMenu), platform::DisplayObjectPtr(smallWidgetNotifInfo),
-          platform::DisplayObjectPtr(smallCloseButton), platform::DisplayObjectPtr(classicButton),
-          platform::DisplayObjectPtr(memoryButton), platform::DisplayObjectPtr(survivalButton),
-          platform::DisplayObjectPtr(flashButton), platform::DisplayObjectPtr(magicLensBtn),
-          platform::DisplayObjectPtr(mirrorBtn), platform::DisplayObjectPtr(nextArrow),
-          platform::DisplayObjectPtr(prevArrow), platform::DisplayObjectPtr(star),
-          platform::DisplayObjectPtr(starEarnedInfo)})
-        hideIt(w);
+    hideAll(_blackScreen, smallWidgetBG, smallWidgetNotifMenu, smallWidgetNotifInfo, smallCloseButton, classicButton,
+            memoryButton, survivalButton, flashButton, magicLensBtn, mirrorBtn, nextArrow, prevArrow, star,
+            starEarnedInfo);
 }
 
 void TWindowDisplay::backToExtrasPage() {
     showWindow(TS::EXTRAS_WINDOW);
-    hideIt(smallUniButton);
-    hideIt(smallButtonLeft);
-    hideIt(smallButtonRight);
+    hide(smallUniButton);
+    hide(smallButtonLeft);
+    hide(smallButtonRight);
 }
 
 void TWindowDisplay::chooseExtrasMode(unsigned int role) {
@@ -438,11 +410,9 @@ void TWindowDisplay::buyExtras() {
     smallWidgetNotifInfo->setText(
         "You have unlocked this minigame\nYou can play this minigame now. Keep playing ARCADE mode to earn more "
         "stars to unlock all minigames");
-    hideIt(smallButtonLeft);
-    hideIt(smallButtonRight);
-    smallUniButton->_text->setText(lang("W_ok_button"));
-    smallUniButton->idx = NB::OK_BUTTON;
-    put(smallUniButton, CX, CY + SMALL_H / 2 - 60);
+    hide(smallButtonLeft);
+    hide(smallButtonRight);
+    placeButton(smallUniButton, lang("W_ok_button"), NB::OK_BUTTON, CX, CY + SMALL_H / 2 - 60);
     p.*(m->bought) = true;
     p.starEarned -= EXTRAS_PRICE;
     if (TSaveGame::lastPlayer > 0) TSaveGame::save();
@@ -456,11 +426,8 @@ void TWindowDisplay::newGameFromSavedWindow() {
         startSurvival();
         return;
     }
-    for (const platform::DisplayObjectPtr& w :
-         {platform::DisplayObjectPtr(smallWidgetBG), platform::DisplayObjectPtr(smallButtonLeft),
-          platform::DisplayObjectPtr(smallButtonRight), platform::DisplayObjectPtr(smallWidgetNotifMenu),
-          platform::DisplayObjectPtr(smallWidgetNotifInfo), platform::DisplayObjectPtr(smallCloseButton)})
-        hideIt(w);
+    hideAll(smallWidgetBG, smallButtonLeft, smallButtonRight, smallWidgetNotifMenu, smallWidgetNotifInfo,
+            smallCloseButton);
     openFirstStart(m->firstStart);
 }
 

@@ -18,10 +18,13 @@
 #include "TNonStateButton.h"
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
+#include "TWindowDisplayWidgets.h"
 #include "TWindowState.h"
 #include "WrapperClass.h"
 #include "vorn/Global.h"
 #include "vorn/SoundAsset.h"
+
+using namespace WindowWidgets;
 
 namespace {
 
@@ -47,26 +50,8 @@ void centreAt(const P& obj, float cx, float cy) {
 }
 
 template <class P>
-void show(const P& obj, bool on = true) {
-    if (obj) obj->setVisible(on);
-}
-
-template <class P>
-void hide(const P& obj) {
-    if (obj) obj->setVisible(false);
-}
-
-template <class P>
 void setText(const P& field, const std::string& text) {
     if (field) field->setText(text);
-}
-
-// A button shown with its label and role.
-void giveRole(const TNonStateButtonPtr& button, const std::string& label, unsigned int role) {
-    if (!button) return;
-    if (button->_text) button->_text->setText(label);
-    button->idx = role;
-    button->setVisible(true);
 }
 
 GameScreen* playScreen() { return vorn::Global::getInstance()->gameScreen.get(); }

@@ -45,21 +45,8 @@ Image Emoji::render(const std::string& codepoints) {
     std::string text = utf8FromHex(codepoints);
     SDL_Color white{255, 255, 255, 255};
     SDL_Surface* raw = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font_), text.c_str(), white);
-    if (!raw) return Image();
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return Image();
-    Image img(s->w, s->h);
-    for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            float a = row[x * 4 + 3] / 255.0f;
-            float* d = img.at(x, y);
-            for (int k = 0; k < 3; ++k) d[k] = row[x * 4 + k] / 255.0f * a;
-            d[3] = a;
-        }
-    }
-    SDL_FreeSurface(s);
+    Image img;
+    if (!takeSurface(raw, img)) return Image();
     Image cropped = cropVisible(img);
     // A missing glyph comes back as an empty box or a tiny mark.
     if (cropped.w < 12 || cropped.h < 12) return Image();

@@ -356,8 +356,9 @@ bool savePng(const Image& img, const std::string& path) {
     return rc == 0;
 }
 
-bool loadPng(const std::string& path, Image& out) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
+bool loadPng(const std::string& path, Image& out) { return takeSurface(IMG_Load(path.c_str()), out); }
+
+bool takeSurface(SDL_Surface* raw, Image& out) {
     if (!raw) return false;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);

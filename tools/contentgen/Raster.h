@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace contentgen {
 
 // A straight float picture in premultiplied RGBA, 0..1. Everything the generator paints goes
@@ -51,6 +53,8 @@ void silhouetteOf(Image& img, Color c);                     // every pixel to c,
 // PNG files through SDL2_image.
 bool savePng(const Image& img, const std::string& path);
 bool loadPng(const std::string& path, Image& out);
+// Takes an SDL surface (null allowed) and frees it; false when there was no picture to take.
+bool takeSurface(SDL_Surface* raw, Image& out);
 
 // Smooth value noise in 0..1, deterministic for a seed.
 float valueNoise(float x, float y, uint32_t seed);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace contentgen {
 
@@ -35,6 +36,15 @@ struct Painter {
     float light = 1.0f;     // overall brightness the items take on
 
     explicit Painter(uint32_t s) : rng(s), seed(s) {}
+
+    // What the foreground pieces are made of, their two tones, and the names they go by.
+    void foreground(Cover c, Color a, Color b, std::string coverPiece, std::string blockPiece) {
+        cover = c;
+        coverA = a;
+        coverB = b;
+        coverName = std::move(coverPiece);
+        blockName = std::move(blockPiece);
+    }
 
     void vgrad(float y0, float y1, Color a, Color b, float x0 = 0, float x1 = W) {
         for (int y = int(y0); y < int(y1); ++y) {
@@ -275,11 +285,7 @@ void paint(Painter& p, int scene) {
             p.tree(x, 470, 6, 40, rgb(0x3E5A2A), rgb(0x4F8A3A));
         }
         p.glow(900, 200, 220, rgb(0xFFB070), 0.35f);
-        p.cover = Cover::Leaves;
-        p.coverA = rgb(0x3F7A34);
-        p.coverB = rgb(0x6DAA48);
-        p.coverName = "ivy leaves";
-        p.blockName = "flower pot";
+        p.foreground(Cover::Leaves, rgb(0x3F7A34), rgb(0x6DAA48), "ivy leaves", "flower pot");
         break;
     }
     case 2: {  // Hospital Room
@@ -304,11 +310,7 @@ void paint(Painter& p, int scene) {
         p.shelf(250, 520, 160, rgb(0xC8C0B0));
         p.shelf(780, 1010, 300, rgb(0xC8C0B0));
         p.shelf(920, 1010, 150, rgb(0xC8C0B0));
-        p.cover = Cover::Cloth;
-        p.coverA = rgb(0xE8ECEE);
-        p.coverB = rgb(0xB8C8D8);
-        p.coverName = "towel";
-        p.blockName = "medicine box";
+        p.foreground(Cover::Cloth, rgb(0xE8ECEE), rgb(0xB8C8D8), "towel", "medicine box");
         break;
     }
     case 3: case 5: {  // Woods Entrance / Haunted Woods
@@ -348,11 +350,10 @@ void paint(Painter& p, int scene) {
             p.fog(6);
             p.light = 0.82f;
         }
-        p.cover = haunted ? Cover::Leaves : Cover::Grass;
-        p.coverA = haunted ? rgb(0x2E3426) : rgb(0x4E7A2A);
-        p.coverB = haunted ? rgb(0x4A4A3A) : rgb(0x7AA648);
-        p.coverName = haunted ? "dead leaves" : "grass";
-        p.blockName = haunted ? "bramble" : "bush";
+        if (haunted)
+            p.foreground(Cover::Leaves, rgb(0x2E3426), rgb(0x4A4A3A), "dead leaves", "bramble");
+        else
+            p.foreground(Cover::Grass, rgb(0x4E7A2A), rgb(0x7AA648), "grass", "bush");
         break;
     }
     case 4: case 12: {  // Antique Shop / Hallway
@@ -375,11 +376,7 @@ void paint(Painter& p, int scene) {
             p.table(620, 1000, 410, 545, rgb(0x8A5A30));  // the counter
             p.img.fillRect(622, 424, 998, 545, rgb(0x74482A));
             p.glow(500, 60, 260, rgb(0xFFD08A), 0.3f);
-            p.cover = Cover::Cloth;
-            p.coverA = rgb(0x7A2A2A);
-            p.coverB = rgb(0xA8463A);
-            p.coverName = "velvet cloth";
-            p.blockName = "vase";
+            p.foreground(Cover::Cloth, rgb(0x7A2A2A), rgb(0xA8463A), "velvet cloth", "vase");
         } else {
             p.door(300, 170, 420, 520, rgb(0x6A4226));
             p.door(860, 170, 980, 520, rgb(0x6A4226));
@@ -392,11 +389,7 @@ void paint(Painter& p, int scene) {
             p.table(250, 300, 470, 545, rgb(0x7A4A2A));
             p.img.fillRect(240, 560, 1010, 580, rgb(0x8A2A2A, 0.8f));
             p.glow(640, 40, 200, rgb(0xFFE0A0), 0.3f);
-            p.cover = Cover::Cloth;
-            p.coverA = rgb(0x3A4A6A);
-            p.coverB = rgb(0x5A6A8A);
-            p.coverName = "scarf";
-            p.blockName = "umbrella stand";
+            p.foreground(Cover::Cloth, rgb(0x3A4A6A), rgb(0x5A6A8A), "scarf", "umbrella stand");
         }
         p.vignette(0.35f);
         break;
@@ -423,11 +416,7 @@ void paint(Painter& p, int scene) {
         for (float y : {420.0f, 500.0f}) p.img.fillRect(820, y, 920, y + 6, rgb(0x3A3A3A));
         p.img.fillEllipse(870, 402, 48, 10, rgb(0x9A7048));
         p.surfaces.push_back({830, 910, 400});
-        p.cover = Cover::Rock;
-        p.coverA = rgb(0x8A8272);
-        p.coverB = rgb(0xA89E8A);
-        p.coverName = "stone";
-        p.blockName = "water pail";
+        p.foreground(Cover::Rock, rgb(0x8A8272), rgb(0xA89E8A), "stone", "water pail");
         break;
     }
     case 7: {  // Ruined House
@@ -448,11 +437,7 @@ void paint(Painter& p, int scene) {
         for (int i = 0; i < 10; ++i) p.rock(r.range(260, 1000), r.range(560, 596), r.range(10, 22), r.range(6, 12), rgb(0x8A7E6E), false);
         p.window(260, 300, 420, 430, rgb(0x4A3A2A), rgb(0x6A8AA0), rgb(0xA8B8C0));
         p.vignette(0.3f);
-        p.cover = Cover::Plank;
-        p.coverA = rgb(0x5A4230);
-        p.coverB = rgb(0x7A5A3E);
-        p.coverName = "broken board";
-        p.blockName = "rubble";
+        p.foreground(Cover::Plank, rgb(0x5A4230), rgb(0x7A5A3E), "broken board", "rubble");
         p.light = 0.92f;
         break;
     }
@@ -500,11 +485,10 @@ void paint(Painter& p, int scene) {
             p.rock(560, 500, 70, 40, rgb(0x9A9488));
         }
         p.grass(230, 1010, 440, 598, 500, swamp ? rgb(0x5A6A30) : rgb(0x6A9A3A));
-        p.cover = swamp ? Cover::Grass : Cover::Rock;
-        p.coverA = swamp ? rgb(0x4A5A2A) : rgb(0x8A8478);
-        p.coverB = swamp ? rgb(0x6A7A3A) : rgb(0xA8A294);
-        p.coverName = swamp ? "reeds" : "pebbles";
-        p.blockName = swamp ? "mud mound" : "boulder";
+        if (swamp)
+            p.foreground(Cover::Grass, rgb(0x4A5A2A), rgb(0x6A7A3A), "reeds", "mud mound");
+        else
+            p.foreground(Cover::Rock, rgb(0x8A8478), rgb(0xA8A294), "pebbles", "boulder");
         break;
     }
     case 9: {  // Bridge
@@ -532,11 +516,7 @@ void paint(Painter& p, int scene) {
         p.img.fillRect(620, 120, 632, 300, rgb(0x2A2A2A));
         p.img.fillRoundRect(606, 96, 646, 136, 6, rgb(0xE8C870));
         p.glow(626, 116, 120, rgb(0xFFE0A0), 0.35f);
-        p.cover = Cover::Plank;
-        p.coverA = rgb(0x6A4A2E);
-        p.coverB = rgb(0x8A6440);
-        p.coverName = "loose plank";
-        p.blockName = "crate";
+        p.foreground(Cover::Plank, rgb(0x6A4A2E), rgb(0x8A6440), "loose plank", "crate");
         break;
     }
     case 10: {  // Barn
@@ -560,11 +540,7 @@ void paint(Painter& p, int scene) {
         p.img.fillRect(620, 0, 660, 40, rgb(0xE8E0C0, 0.4f));
         p.glow(640, 60, 260, rgb(0xFFE8B0), 0.25f);
         p.vignette(0.3f);
-        p.cover = Cover::Grass;
-        p.coverA = rgb(0xC8A850);
-        p.coverB = rgb(0xE8C870);
-        p.coverName = "straw";
-        p.blockName = "sack";
+        p.foreground(Cover::Grass, rgb(0xC8A850), rgb(0xE8C870), "straw", "sack");
         break;
     }
     case 13: {  // Crossroads
@@ -583,11 +559,7 @@ void paint(Painter& p, int scene) {
         p.rock(900, 470, 60, 36, rgb(0x9A9488));
         p.tree(980, 300, 16, 180, rgb(0x5A4028), rgb(0x4A7A34));
         p.grass(230, 1010, 300, 598, 600, rgb(0x5A8A30));
-        p.cover = Cover::Grass;
-        p.coverA = rgb(0x5A8A30);
-        p.coverB = rgb(0x8AB048);
-        p.coverName = "tall grass";
-        p.blockName = "milestone";
+        p.foreground(Cover::Grass, rgb(0x5A8A30), rgb(0x8AB048), "tall grass", "milestone");
         break;
     }
     case 14: {  // Cemetery
@@ -611,11 +583,7 @@ void paint(Painter& p, int scene) {
         p.grass(230, 1010, 340, 598, 500, rgb(0x3A4A30));
         p.fog(6);
         p.light = 0.85f;
-        p.cover = Cover::Leaves;
-        p.coverA = rgb(0x3A3A2A);
-        p.coverB = rgb(0x5A4A2E);
-        p.coverName = "dry leaves";
-        p.blockName = "broken stone";
+        p.foreground(Cover::Leaves, rgb(0x3A3A2A), rgb(0x5A4A2E), "dry leaves", "broken stone");
         break;
     }
     case 15: {  // Cave
@@ -644,11 +612,7 @@ void paint(Painter& p, int scene) {
         p.glow(800, 300, 260, rgb(0xFF9040), 0.35f);
         p.vignette(0.45f);
         p.light = 0.85f;
-        p.cover = Cover::Rock;
-        p.coverA = rgb(0x4A4036);
-        p.coverB = rgb(0x6A5A4A);
-        p.coverName = "rock";
-        p.blockName = "stalagmite";
+        p.foreground(Cover::Rock, rgb(0x4A4036), rgb(0x6A5A4A), "rock", "stalagmite");
         break;
     }
     default:

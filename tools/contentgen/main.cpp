@@ -84,21 +84,8 @@ Image renderText(const std::string& fontPath, int size, const std::string& text,
     SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), 255};
     SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), col);
     TTF_CloseFont(font);
-    if (!raw) return Image();
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return Image();
-    Image img(s->w, s->h);
-    for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            float a = row[x * 4 + 3] / 255.0f;
-            float* d = img.at(x, y);
-            for (int k = 0; k < 3; ++k) d[k] = row[x * 4 + k] / 255.0f * a;
-            d[3] = a;
-        }
-    }
-    SDL_FreeSurface(s);
+    Image img;
+    if (!takeSurface(raw, img)) return Image();
     return cropVisible(img);
 }
 

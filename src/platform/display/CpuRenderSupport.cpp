@@ -74,11 +74,8 @@ void CpuRenderSupport::fill(float w, float h, BlendMode blend, Shade shade) {
 
 void CpuRenderSupport::drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
                                    uint32_t tint, float alpha, BlendMode blend) {
-    if (inverted()) {
-        TexturePtr inv = const_cast<Texture&>(texture).invertedCopy();
-        if (inv.get() != &texture) return drawResolved(*inv, w, h, uv, tint, alpha, blend);
-    }
-    drawResolved(texture, w, h, uv, tint, alpha, blend);
+    TexturePtr inv;
+    drawResolved(drawnTexture(texture, inv), w, h, uv, tint, alpha, blend);
 }
 
 void CpuRenderSupport::drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,

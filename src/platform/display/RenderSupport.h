@@ -40,6 +40,14 @@ public:
     bool inverted() const { return invertDepth_ > 0; }
 
 protected:
+    // The texture a draw samples: under an inverting filter its inverted copy, which `keep` holds
+    // for the length of the draw.
+    const Texture& drawnTexture(const Texture& texture, TexturePtr& keep) const {
+        if (!inverted()) return texture;
+        keep = const_cast<Texture&>(texture).invertedCopy();
+        return *keep;
+    }
+
     std::vector<Matrix> matrices_ = std::vector<Matrix>(1);
     int invertDepth_ = 0;
 };

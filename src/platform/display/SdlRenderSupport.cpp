@@ -70,11 +70,8 @@ void SdlRenderSupport::quadCorners(float w, float h, SDL_Vertex* v) const {
 
 void SdlRenderSupport::drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
                                    uint32_t tint, float alpha, BlendMode blend) {
-    if (inverted()) {
-        TexturePtr inv = const_cast<Texture&>(texture).invertedCopy();
-        if (inv.get() != &texture) return drawResolved(*inv, w, h, uv, tint, alpha, blend);
-    }
-    drawResolved(texture, w, h, uv, tint, alpha, blend);
+    TexturePtr inv;
+    drawResolved(drawnTexture(texture, inv), w, h, uv, tint, alpha, blend);
 }
 
 void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,

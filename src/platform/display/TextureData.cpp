@@ -210,26 +210,17 @@ bool TextureData::replacePixels(const BitmapData& src) {
     } else if (!onGpu) {
         pixels_ = std::make_shared<BitmapData>(src);  // kept until the next upload
     }
+    // Uploads a tile's part now, or marks it for the next upload; true when it went up.
+    auto update = [&](Tile& t) {
+        t.dirty = !(onGpu && t.texture);
+        if (t.dirty) return false;
+        const uint32_t* first = src.pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
+        SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+        return true;
+    };
     bool allUpdated = onGpu;
-    for (Tile& t : tiles_) {
-        if (onGpu && t.texture) {
-            const uint32_t* first = src.pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
-            SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
-            t.dirty = false;
-        } else {
-            t.dirty = true;
-            allUpdated = false;
-        }
-    }
-    for (Tile& t : regions_) {
-        if (onGpu && t.texture) {
-            const uint32_t* first = src.pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
-            SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
-            t.dirty = false;
-        } else {
-            t.dirty = true;
-        }
-    }
+    for (Tile& t : tiles_) allUpdated = update(t) && allUpdated;
+    for (Tile& t : regions_) update(t);
     if (!allUpdated) ready_ = false;
     return true;
 }
