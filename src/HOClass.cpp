@@ -69,6 +69,19 @@ void playSFX(const std::string& name) {
 
 platform::Sprite* gameLayer() { return vorn::Global::getInstance()->_gameS.get(); }
 
+// The count a group entry starts with ("3 Keys" -> 3); 0 when it names a single item.
+int leadingCount(const std::string& text) {
+    const auto blank = text.find(' ');
+    if (blank == std::string::npos) return 0;
+    try {
+        std::size_t used = 0;
+        const int n = std::stoi(text.substr(0, blank), &used);
+        return used == blank ? n : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 int backdropIndex() {
     auto* layer = gameLayer();
     auto& wd = TGlobalClass::_windowDisplay;
@@ -234,6 +247,22 @@ void HOClass::buildSceneItems(const platform::TextureAtlasPtr& atlas) {
         itemDisplayAr.push_back(obj->display);
         itemHOAr.push_back(obj);
     }
+}
+
+bool HOClass::resumeSceneItems(int pack, int count, const platform::TextureAtlasPtr& atlas,
+                               const char* freshListNote) {
+    listedItemAr = std::make_shared<IntList>();
+    loadedPack = pack;
+    maxItems = count;
+    totalItems = count;
+    buildSceneItems(atlas);
+    if (TGlobalClass::loadGame && restoreSavedLists()) {
+        finishSceneItems();
+        return true;
+    }
+    if (TGlobalClass::loadGame) platform::log::warn(freshListNote);
+    itemFoundAr = std::make_shared<IntList>();
+    return false;
 }
 
 bool HOClass::restoreSavedLists() {
@@ -435,7 +464,7 @@ void HOClass::hideCoinsAndLogo() {
     }
 }
 
-void HOClass::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) {
+void HOClass::buildListPlace() {
     listedItemsPlace = std::make_shared<platform::Quad>(150.0f, 400.0f, 0xFFFFFF);
     listedItemsPlace->setAlpha(0);
     listedItemsPlace->setTouchable(false);
@@ -443,6 +472,10 @@ void HOClass::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyl
     listedItemsPlace->setPivotY(200);
     listedItemsPlace->setPosition(100, 300);
     if (auto* layer = gameLayer()) layer->addChild(listedItemsPlace);
+}
+
+void HOClass::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) {
+    buildListPlace();
 
     if (isPictureStyle(listStyle)) {
         for (std::size_t i = 0; i < listedItemAr->size(); ++i)
@@ -495,21 +528,25 @@ void HOClass::updateHalfPicture(HOObjects& copy) {
 
 // ---- judging taps -----------------------------------------------------------------------------
 
-void HOClass::touchHOObjects(platform::TouchEvent& event) {
-    if (killed_) return;
+std::optional<int> HOClass::tappedItem(platform::TouchEvent& event) {
+    if (killed_) return std::nullopt;
     auto* target = dynamic_cast<platform::DisplayObject*>(event.currentTarget());
-    if (!target) return;
+    if (!target) return std::nullopt;
     int idx = -1;
     try {
         idx = std::stoi(target->name());
     } catch (...) {
-        return;
+        return std::nullopt;
     }
     if (event.getTouch(target, platform::TouchPhase::BEGAN)) targetIDBegan = idx;
-    if (!event.getTouch(target, platform::TouchPhase::ENDED)) return;
+    if (!event.getTouch(target, platform::TouchPhase::ENDED)) return std::nullopt;
     GameScreen* gs = screen();
-    if ((gs && gs->touchDragged) || idx != targetIDBegan) return;
-    judgeTap(idx);
+    if ((gs && gs->touchDragged) || idx != targetIDBegan) return std::nullopt;
+    return idx;
+}
+
+void HOClass::touchHOObjects(platform::TouchEvent& event) {
+    if (auto idx = tappedItem(event)) judgeTap(*idx);
 }
 
 int HOClass::entryOfCopy(int k) const {
@@ -639,18 +676,7 @@ void HOClass::getCorrectItem(int targetID, int UIIdx) {
 
 void HOClass::getCorrectMultipleItem(int targetID, int UIIdx) {
     addScore();
-    const auto& text = itemTextUIAr[UIIdx]->text();
-    int n = 0;
-    const auto blank = text.find(' ');
-    if (blank != std::string::npos) {
-        try {
-            std::size_t used = 0;
-            n = std::stoi(text.substr(0, blank), &used);
-            if (used != blank) n = 0;
-        } catch (...) {
-            n = 0;
-        }
-    }
+    int n = leadingCount(itemTextUIAr[UIIdx]->text());
     n -= multipleItemsTweening;
     if (n <= 1 && TGlobalClass::HOMode == ConstClass::WORD_MODE) --wordEntriesLeft();
     ++multipleItemsTweening;
@@ -732,35 +758,45 @@ platform::DisplayObject* HOClass::entryDisplay(int UIIdx) const {
     return nullptr;
 }
 
+void HOClass::popFoundItem(int targetID, int UIIdx) {
+    auto sprite = itemDisplayAr[targetID];
+    std::weak_ptr<HOClass> weak = shared_from_this();
+    auto pop = Juggler::main().tween(sprite, 0.4, Transitions::EASE_OUT_ELASTIC);
+    pop->animate(platform::TweenProperty::SCALE_X, sprite->scaleX() + 0.4f);
+    pop->animate(platform::TweenProperty::SCALE_Y, sprite->scaleY() + 0.4f);
+    pop->onComplete([weak, targetID, UIIdx] {
+        auto self = weak.lock();
+        if (self && !self->killed_) self->tweenFoundItem(targetID, UIIdx, 1);
+    });
+}
+
+void HOClass::foundItemEffects(int targetID) {
+    if (static_cast<unsigned int>(targetID) == revealedIdx && _global->ps) {
+        _global->ps->pause();
+        _global->ps->removeEventListener(platform::EventType::ENTER_FRAME, this, &HOClass::tweenCircle);
+        currentAngle = 0.25;
+    }
+    if (TGlobalClass::EnableFoundItemParticle && _global->psFound) {
+        auto& sprite = itemDisplayAr[targetID];
+        auto ps = _global->psFound;
+        ps->start();
+        underBackdrop(ps.get());
+        ps->emitterX = sprite->x();
+        ps->emitterY = sprite->y();
+        std::weak_ptr<platform::ParticleSystem> weakPs = ps;
+        keepCall(Juggler::main().delayedCall(0.5, [weakPs] {
+            if (auto p = weakPs.lock()) p->pause();
+        }));
+    }
+}
+
 void HOClass::tweenFoundItem(int targetID, int UIIdx, int tweenCount) {
     flightStarted(targetID);
     auto sprite = itemDisplayAr[targetID];
     Juggler::main().removeTweens(sprite.get());
-    std::weak_ptr<HOClass> weak = shared_from_this();
     if (tweenCount == 0) {
-        auto pop = Juggler::main().tween(sprite, 0.4, Transitions::EASE_OUT_ELASTIC);
-        pop->animate(platform::TweenProperty::SCALE_X, sprite->scaleX() + 0.4f);
-        pop->animate(platform::TweenProperty::SCALE_Y, sprite->scaleY() + 0.4f);
-        pop->onComplete([weak, targetID, UIIdx] {
-            auto self = weak.lock();
-            if (self && !self->killed_) self->tweenFoundItem(targetID, UIIdx, 1);
-        });
-        if (static_cast<unsigned int>(targetID) == revealedIdx && _global->ps) {
-            _global->ps->pause();
-            _global->ps->removeEventListener(platform::EventType::ENTER_FRAME, this, &HOClass::tweenCircle);
-            currentAngle = 0.25;
-        }
-        if (TGlobalClass::EnableFoundItemParticle && _global->psFound) {
-            auto ps = _global->psFound;
-            ps->start();
-            underBackdrop(ps.get());
-            ps->emitterX = sprite->x();
-            ps->emitterY = sprite->y();
-            std::weak_ptr<platform::ParticleSystem> weakPs = ps;
-            keepCall(Juggler::main().delayedCall(0.5, [weakPs] {
-                if (auto p = weakPs.lock()) p->pause();
-            }));
-        }
+        popFoundItem(targetID, UIIdx);
+        foundItemEffects(targetID);
         return;
     }
     const int r1 = TGlobalClass::RandomRange(0, 1) == 0 ? -100 : 100;
@@ -893,17 +929,7 @@ void HOClass::removeMultipleItem(int targetID, int UIIdx) {
     }
     auto& entry = itemTextUIAr[UIIdx];
     const std::string text = entry->text();
-    const auto blank = text.find(' ');
-    int n = 0;
-    if (blank != std::string::npos) {
-        try {
-            std::size_t used = 0;
-            n = std::stoi(text.substr(0, blank), &used);
-            if (used != blank) n = 0;
-        } catch (...) {
-            n = 0;
-        }
-    }
+    const int n = leadingCount(text);
     if (n == 0) {
         // The entry already names a single member: this landing finishes it.
         removeItem(targetID, UIIdx);
@@ -911,7 +937,7 @@ void HOClass::removeMultipleItem(int targetID, int UIIdx) {
     }
     flightEnded(targetID);
     if (n > 2) {
-        entry->setText(std::to_string(n - 1) + text.substr(blank));
+        entry->setText(std::to_string(n - 1) + text.substr(text.find(' ')));
     } else {
         std::string label = entry->idx >= 0 && entry->idx < static_cast<int>(itemNameAr.size()) ? itemNameAr[entry->idx]
                                                                                                 : std::string();
@@ -1002,29 +1028,31 @@ void HOClass::onLevelComplete() {
 
 // ---- hints (the reveal belongs to the hint feature) -------------------------------------------
 
+bool HOClass::scaleZoomBack(const std::shared_ptr<platform::Sprite>& zc) {
+    if (zc->scaleX() <= 1) return false;
+    std::weak_ptr<HOClass> weak = shared_from_this();
+    onScaleBack = true;
+    auto back = Juggler::main().tween(zc, 0.2, Transitions::LINEAR);
+    back->scaleTo(1);
+    back->moveTo(zc->pivotX(), zc->pivotY());
+    back->onComplete([weak] {
+        if (auto self = weak.lock()) self->onScaleBack = false;
+    });
+    return true;
+}
+
 void HOClass::revealItem() {
     GameScreen* gs = screen();
     if (!gs || !gs->zoomContainer || killed_) return;
-    auto zc = gs->zoomContainer;
-    std::weak_ptr<HOClass> weak = shared_from_this();
-    if (zc->scaleX() > 1) {
-        onScaleBack = true;
-        auto back = Juggler::main().tween(zc, 0.2, Transitions::LINEAR);
-        back->scaleTo(1);
-        back->moveTo(zc->pivotX(), zc->pivotY());
-        back->onComplete([weak] {
-            if (auto self = weak.lock()) self->onScaleBack = false;
-        });
-        if (TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE) {
-            if (gs->flashLightBG) {
-                auto bg = Juggler::main().tween(gs->flashLightBG, 0.2, Transitions::LINEAR);
-                // Where the background itself lands once the zoom is back at 1, so the dim
-                // copy still lies under it.
-                bg->scaleTo(1);
-                bg->moveTo(static_cast<float>(1024 - gs->_backgroundWidth), 0);
-            }
-            if (gs->lens) Juggler::main().tween(gs->lens, 0.2, Transitions::LINEAR)->scaleTo(1);
+    if (scaleZoomBack(gs->zoomContainer) && TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE) {
+        if (gs->flashLightBG) {
+            auto bg = Juggler::main().tween(gs->flashLightBG, 0.2, Transitions::LINEAR);
+            // Where the background itself lands once the zoom is back at 1, so the dim
+            // copy still lies under it.
+            bg->scaleTo(1);
+            bg->moveTo(static_cast<float>(1024 - gs->_backgroundWidth), 0);
         }
+        if (gs->lens) Juggler::main().tween(gs->lens, 0.2, Transitions::LINEAR)->scaleTo(1);
     }
     if (!gs->hasHint) return;
     std::vector<int> candidates;
@@ -1043,8 +1071,12 @@ void HOClass::revealItem() {
         for (auto& c : itemUIAr)
             if (c->displayed && !c->itemIsFound) candidates.push_back(c->itemIdx);
     }
+    showHintOn(gs, candidates);
+}
+
+void HOClass::showHintOn(GameScreen* gs, const std::vector<int>& candidates) {
     if (candidates.empty()) return;
-    const int k = candidates[TGlobalClass::RandomRange(0, static_cast<int>(candidates.size()) - 1)];
+    const int k = candidates[TGlobalClass::RandomIndex(candidates.size())];
     revealedIdx = static_cast<unsigned int>(k);
     revealedItem = itemHOAr[k].get();
     gs->useHint();

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,8 +151,13 @@ public:
 
 protected:
     GameScreen* screen() const;
+    // The item a tap ended on when it also began there (the began half is remembered); nothing otherwise.
+    std::optional<int> tappedItem(platform::TouchEvent& event);
     // Builds the scene items of the file on the zoom container (no list drawn).
     void buildSceneItems(const platform::TextureAtlasPtr& atlas);
+    // Sets up a round that draws its own list: counts from `count`, the scene items built, and a saved
+    // list taken up when resuming. True when the saved list was taken up and the items are ready.
+    bool resumeSceneItems(int pack, int count, const platform::TextureAtlasPtr& atlas, const char* freshListNote);
     // Takes the saved find and found lists; false when nothing usable is left of them.
     bool restoreSavedLists();
     // Coin and logo flags, hit modes and the tap handler.
@@ -165,6 +171,12 @@ protected:
     void flightEnded(int targetID);
     // A removal after the round has ended only parks its item.
     void park(int targetID);
+    // The elastic pop of a found item; its flight (tweenFoundItem with 1) follows when the pop ends.
+    void popFoundItem(int targetID, int UIIdx);
+    // A find stops the hint circling that item and bursts the found particles on it.
+    void foundItemEffects(int targetID);
+    // The invisible place on the game layer that the list entries are laid out against.
+    void buildListPlace();
     void buildListCopy(int position, int k, const platform::TextureAtlasPtr& atlas, int gameMode);
     void buildWordEntries(int gameMode);
     void hideCoinsAndLogo();
@@ -173,6 +185,10 @@ protected:
     int entryOfWord(int k) const;
     int firstShownGroupEntry(int k) const;
     platform::DisplayObject* entryDisplay(int UIIdx) const;
+    // Tweens a zoomed-in scene back to its normal size; false when it was not zoomed in.
+    bool scaleZoomBack(const std::shared_ptr<platform::Sprite>& zc);
+    // Spends a hint on one of the candidate items: the particle flies to it, or it is tweened.
+    void showHintOn(GameScreen* gs, const std::vector<int>& candidates);
 
     int flights_ = 0;
     bool roundEnded_ = false;

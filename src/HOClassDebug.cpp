@@ -33,14 +33,8 @@ void HOClassDebug::init(const pugi::xml_document* data) {
 }
 
 void HOClassDebug::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) {
-    listedItemsPlace = std::make_shared<platform::Quad>(150.0f, 400.0f, 0xFFFFFF);
-    listedItemsPlace->setAlpha(0);
-    listedItemsPlace->setTouchable(false);
-    listedItemsPlace->setPivotX(75);
-    listedItemsPlace->setPivotY(200);
-    listedItemsPlace->setPosition(100, 300);
+    buildListPlace();
     auto* layer = gameLayer();
-    if (layer) layer->addChild(listedItemsPlace);
 
     const auto& list = *listedItemAr;
     // Every listed item must be findable: the rule table's item count is not this round's.

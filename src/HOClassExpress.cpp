@@ -23,14 +23,8 @@ bool contains(const IntList& v, int x) { return std::find(v.begin(), v.end(), x)
 }  // namespace
 
 void HOClassExpress::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) {
-    listedItemsPlace = std::make_shared<platform::Quad>(150.0f, 400.0f, 0xFFFFFF);
-    listedItemsPlace->setAlpha(0);
-    listedItemsPlace->setTouchable(false);
-    listedItemsPlace->setPivotX(75);
-    listedItemsPlace->setPivotY(200);
-    listedItemsPlace->setPosition(100, 300);
+    buildListPlace();
     auto* layer = gameLayer();
-    if (layer) layer->addChild(listedItemsPlace);
 
     const auto& list = *listedItemAr;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -111,19 +105,9 @@ void HOClassExpress::setDisplayedItems() {
 }
 
 void HOClassExpress::touchHOObjects(platform::TouchEvent& event) {
-    if (killed_) return;
-    auto* target = dynamic_cast<platform::DisplayObject*>(event.currentTarget());
-    if (!target) return;
-    int k = -1;
-    try {
-        k = std::stoi(target->name());
-    } catch (...) {
-        return;
-    }
-    if (event.getTouch(target, platform::TouchPhase::BEGAN)) targetIDBegan = k;
-    if (!event.getTouch(target, platform::TouchPhase::ENDED)) return;
-    GameScreen* gs = screen();
-    if ((gs && gs->touchDragged) || k != targetIDBegan) return;
+    const auto tapped = tappedItem(event);
+    if (!tapped) return;
+    const int k = *tapped;
     if (k < 0 || k >= static_cast<int>(itemHOAr.size()) || itemFoundCount >= maxItems) return;
     auto& item = *itemHOAr[k];
     if (item.listed && !item.found) {
@@ -173,15 +157,8 @@ void HOClassExpress::tweenFoundItem(int targetID, int UIIdx, int tweenCount) {
     flightStarted(targetID);
     auto sprite = itemDisplayAr[targetID];
     Juggler::main().removeTweens(sprite.get());
-    std::weak_ptr<HOClass> weak = shared_from_this();
     if (tweenCount == 0) {
-        auto pop = Juggler::main().tween(sprite, 0.4, Transitions::EASE_OUT_ELASTIC);
-        pop->animate(platform::TweenProperty::SCALE_X, sprite->scaleX() + 0.4f);
-        pop->animate(platform::TweenProperty::SCALE_Y, sprite->scaleY() + 0.4f);
-        pop->onComplete([weak, targetID, UIIdx] {
-            auto self = std::static_pointer_cast<HOClassExpress>(weak.lock());
-            if (self && !self->killed_) self->tweenFoundItem(targetID, UIIdx, 1);
-        });
+        popFoundItem(targetID, UIIdx);
         return;
     }
     const double x = sprite->x(), y = sprite->y();
@@ -218,15 +195,7 @@ void HOClassExpress::freeEntry(int UIIdx) {
     occupiedPlace[0] = false;
 }
 
-void HOClassExpress::removeItem(int targetID, int UIIdx) {
-    if (killed_ || targetID < 0 || targetID >= static_cast<int>(itemHOAr.size())) return;
-    if (roundEnded_) {
-        park(targetID);
-        return;
-    }
-    freeEntry(UIIdx);
-    itemDisplayAr[targetID]->setX(-200);
-    flightEnded(targetID);
+void HOClassExpress::nextItemOrEnd() {
     --totalItems;
     if (totalItems <= 0) {
         onLevelComplete();
@@ -236,17 +205,23 @@ void HOClassExpress::removeItem(int targetID, int UIIdx) {
     setDisplayedItems();
 }
 
+void HOClassExpress::removeItem(int targetID, int UIIdx) {
+    if (killed_ || targetID < 0 || targetID >= static_cast<int>(itemHOAr.size())) return;
+    if (roundEnded_) {
+        park(targetID);
+        return;
+    }
+    freeEntry(UIIdx);
+    itemDisplayAr[targetID]->setX(-200);
+    flightEnded(targetID);
+    nextItemOrEnd();
+}
+
 void HOClassExpress::removeMissedItem(int targetID, int UIIdx) {
     if (killed_ || roundEnded_ || targetID < 0 || targetID >= static_cast<int>(itemHOAr.size())) return;
     freeEntry(UIIdx);
     itemTweening = flightsInProgress() > 0;
-    --totalItems;
-    if (totalItems <= 0) {
-        onLevelComplete();
-        return;
-    }
-    if (GameScreen* gs = screen()) gs->gameDuration = TGlobalClass::getGameDuration();
-    setDisplayedItems();
+    nextItemOrEnd();
 }
 
 bool HOClassExpress::timeOutCurrentItem() {

@@ -28,6 +28,8 @@ public:
     int randMode = 0;
 
 private:
+    // One item fewer to go: the round ends, or the next one is shown with a fresh clock.
+    void nextItemOrEnd();
     void showEntry(int UIIdx);
     bool entryShown(int UIIdx) const;
     bool entryDone(int UIIdx) const;

@@ -20,13 +20,6 @@ namespace {
 
 platform::Sprite* gameLayer() { return vorn::Global::getInstance()->_gameS.get(); }
 
-void underBackdrop(platform::DisplayObject* obj) {
-    auto* layer = gameLayer();
-    auto& wd = TGlobalClass::_windowDisplay;
-    if (!layer || !wd || !wd->_blackScreen || layer->getChildIndex(obj) < 0) return;
-    const int b = layer->getChildIndex(wd->_blackScreen.get());
-    if (b >= 0) layer->setChildIndex(obj, std::max(0, b - 1));
-}
 
 }  // namespace
 
@@ -75,21 +68,12 @@ void HOClassMemoryFlash::setListedItems() {
 }
 
 void HOClassMemoryFlash::touchHOObjects(platform::TouchEvent& event) {
-    if (killed_) return;
-    auto* target = dynamic_cast<platform::DisplayObject*>(event.currentTarget());
-    if (!target) return;
-    int k = -1;
-    try {
-        k = std::stoi(target->name());
-    } catch (...) {
-        return;
-    }
-    if (event.getTouch(target, platform::TouchPhase::BEGAN)) targetIDBegan = k;
-    if (!event.getTouch(target, platform::TouchPhase::ENDED)) return;
+    const auto tapped = tappedItem(event);
+    if (!tapped || itemFoundCount >= maxItems) return;
     GameScreen* gs = screen();
-    if (itemFoundCount >= maxItems) return;
-    if (gs && ((gs->startText && gs->startText->visible()) || gs->touchDragged)) return;
-    if (k != targetIDBegan || k < 0 || k >= static_cast<int>(itemHOAr.size())) return;
+    if (gs && gs->startText && gs->startText->visible()) return;
+    const int k = *tapped;
+    if (k < 0 || k >= static_cast<int>(itemHOAr.size())) return;
     auto& item = *itemHOAr[k];
     if (item.listed && !item.found) {
         const int e = entryOfCopy(k);
@@ -118,32 +102,9 @@ void HOClassMemoryFlash::tweenFoundItem(int targetID, int UIIdx, int tweenCount)
         return;
     }
     flightStarted(targetID);
-    auto sprite = itemDisplayAr[targetID];
-    Juggler::main().removeTweens(sprite.get());
-    std::weak_ptr<HOClass> weak = shared_from_this();
-    auto pop = Juggler::main().tween(sprite, 0.4, Transitions::EASE_OUT_ELASTIC);
-    pop->animate(platform::TweenProperty::SCALE_X, sprite->scaleX() + 0.4f);
-    pop->animate(platform::TweenProperty::SCALE_Y, sprite->scaleY() + 0.4f);
-    pop->onComplete([weak, targetID, UIIdx] {
-        auto self = std::static_pointer_cast<HOClassMemoryFlash>(weak.lock());
-        if (self && !self->killed_) self->tweenFoundItem(targetID, UIIdx, 1);
-    });
-    if (static_cast<unsigned int>(targetID) == revealedIdx && _global->ps) {
-        _global->ps->pause();
-        _global->ps->removeEventListener(platform::EventType::ENTER_FRAME, static_cast<HOClass*>(this), &HOClass::tweenCircle);
-        currentAngle = 0.25;
-    }
-    if (TGlobalClass::EnableFoundItemParticle && _global->psFound) {
-        auto ps = _global->psFound;
-        ps->start();
-        underBackdrop(ps.get());
-        ps->emitterX = sprite->x();
-        ps->emitterY = sprite->y();
-        std::weak_ptr<platform::ParticleSystem> weakPs = ps;
-        keepCall(Juggler::main().delayedCall(0.5, [weakPs] {
-            if (auto p = weakPs.lock()) p->pause();
-        }));
-    }
+    Juggler::main().removeTweens(itemDisplayAr[targetID].get());
+    popFoundItem(targetID, UIIdx);
+    foundItemEffects(targetID);
 }
 
 void HOClassMemoryFlash::removeItem(int _targetIdx, int UIidx) {
@@ -181,17 +142,7 @@ void HOClassMemoryFlash::removeItem(int _targetIdx, int UIidx) {
 void HOClassMemoryFlash::revealItem() {
     GameScreen* gs = screen();
     if (!gs || !gs->zoomContainer || killed_) return;
-    auto zc = gs->zoomContainer;
-    std::weak_ptr<HOClass> weak = shared_from_this();
-    if (zc->scaleX() > 1) {
-        onScaleBack = true;
-        auto back = Juggler::main().tween(zc, 0.2, Transitions::LINEAR);
-        back->scaleTo(1);
-        back->moveTo(zc->pivotX(), zc->pivotY());
-        back->onComplete([weak] {
-            if (auto self = weak.lock()) self->onScaleBack = false;
-        });
-    }
+    scaleZoomBack(gs->zoomContainer);
     if (!gs->hasHint) return;
     // Only items a flash has brought in and that are still to find.
     std::vector<int> candidates;
@@ -201,35 +152,7 @@ void HOClassMemoryFlash::revealItem() {
             itemDisplayAr[k]->visible())
             candidates.push_back(k);
     }
-    if (candidates.empty()) return;
-    const int k = candidates[TGlobalClass::RandomIndex(candidates.size())];
-    revealedIdx = static_cast<unsigned int>(k);
-    revealedItem = itemHOAr[k].get();
-    gs->useHint();
-    auto& sprite = itemDisplayAr[k];
-    if (!TGlobalClass::EnableHintParticle || !_global->ps) {
-        tweenRevealedItem(k);
-        return;
-    }
-    auto ps = _global->ps;
-    ps->start();
-    ps->emitterX = static_cast<float>(HINT_X);
-    ps->emitterY = static_cast<float>(HINT_Y);
-    const double X = sprite->x(), Y = sprite->y();
-    radiusX = sprite->width();
-    radiusY = sprite->height();
-    const int a = TGlobalClass::RandomRange(-100, 300);
-    const int b = TGlobalClass::RandomRange(200, 400);
-    if (hintPath_) hintPath_->kill();
-    hintPath_ = std::make_shared<BezierPath>();
-    hintPath_->setFollower(ps);
-    hintPath_->init({{static_cast<float>(HINT_X), static_cast<float>(HINT_Y)},
-                     {static_cast<float>(HINT_X), static_cast<float>(HINT_Y - a)},
-                     {static_cast<float>(X - b), static_cast<float>(Y + radiusY)},
-                     {static_cast<float>(X), static_cast<float>(Y + radiusY)}});
-    hintPath_->startPS(0.003 * std::hypot(X - HINT_X, Y - HINT_Y), Transitions::LINEAR);
-    centerX = X;
-    centerY = Y;
+    showHintOn(gs, candidates);
 }
 
 void HOClassMemoryFlash::setDisplayedItems() {

@@ -20,17 +20,7 @@ void HOClassSpecial::initHOItems(int pack, int count, const platform::TextureAtl
         const std::string key = "G_HO_Special_" + std::to_string(s);
         sceneCategories.push_back(languageXML ? languageXML->child("data").child(key.c_str()).text().as_string() : "");
     }
-    listedItemAr = std::make_shared<IntList>();
-    loadedPack = pack;
-    maxItems = count;
-    totalItems = count;
-    buildSceneItems(atlas);
-    if (TGlobalClass::loadGame && restoreSavedLists()) {
-        finishSceneItems();
-        return;
-    }
-    if (TGlobalClass::loadGame) platform::log::warn("Item Hunt resume record holds no usable list; the list starts again");
-    itemFoundAr = std::make_shared<IntList>();
+    if (resumeSceneItems(pack, count, atlas, "Item Hunt resume record holds no usable list; the list starts again")) return;
     // The category items come first in the file, in file order.
     const int n = std::min<int>(count, static_cast<int>(itemAsNormal.size()));
     for (int i = 0; i < n; ++i) {

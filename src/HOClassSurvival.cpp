@@ -22,17 +22,7 @@ void HOClassSurvival::setUnusedIfEmpty() {
 }
 
 void HOClassSurvival::initHOItems(int pack, int count, const platform::TextureAtlasPtr& atlas) {
-    listedItemAr = std::make_shared<IntList>();
-    loadedPack = pack;
-    maxItems = count;
-    totalItems = count;
-    buildSceneItems(atlas);
-    if (TGlobalClass::loadGame && restoreSavedLists()) {
-        finishSceneItems();
-        return;
-    }
-    if (TGlobalClass::loadGame) platform::log::warn("Survival resume record holds no usable list; a new list is drawn");
-    itemFoundAr = std::make_shared<IntList>();
+    if (resumeSceneItems(pack, count, atlas, "Survival resume record holds no usable list; a new list is drawn")) return;
     const int n = static_cast<int>(itemHOAr.size());
     int drawn = 0;
     while (drawn < count) {

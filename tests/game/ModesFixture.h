@@ -16,6 +16,7 @@
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
+#include "PlaySupport.h"
 #include "platform/app/App.h"
 #include "support/GameHarness.h"
 #include "vorn/Global.h"
@@ -24,14 +25,7 @@ class ModesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         h = std::make_unique<GameHarness>();
-        ASSERT_TRUE(h->boot());
-        if (TSaveGame::currentPlayer.name.empty()) {
-            TSaveGame::usedSlot[0] = true;
-            TSaveGame::playerName[0] = "Ann";
-            TSaveGame::lastPlayer = 1;
-            TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
-            TSaveGame::loadPlayer(0);
-        }
+        ASSERT_TRUE(playsupport::bootWithProfile(*h));
     }
     void TearDown() override { h.reset(); }
 
@@ -39,11 +33,7 @@ protected:
     HOClass& round() { return *gs()._HOClass; }
     TWindowDisplay& dialogs() { return *TGlobalClass::_windowDisplay; }
 
-    void enterPlay() {
-        h->game().fadeToScreen(h->global().gameScreen);
-        ASSERT_TRUE(h->settle());
-        ASSERT_EQ(h->currentScreen(), h->global().gameScreen.get());
-    }
+    void enterPlay() { playsupport::enterPlay(*h); }
     void extrasGame(int mode, int style, int difficulty) {
         TGlobalClass::arcadeMode = false;
         TGlobalClass::gameMode = mode;
@@ -58,10 +48,7 @@ protected:
         gs().bonusLevel = false;
         enterPlay();
     }
-    void closeDialog() {
-        dialogs().hideAllWindow(vorn::Global::GAMESCREEN_ID);
-        if (dialogs()._blackScreen) dialogs()._blackScreen->setVisible(false);
-    }
+    void closeDialog() { playsupport::closeDialog(); }
 
     // The play screen's round as a T. While the screen does not build T for the mode yet, the
     // round is rebuilt as a T exactly as the screen's set-up builds one; `routed` tells which.
@@ -89,15 +76,7 @@ protected:
     }
 
     // A stage point where a tap reaches scene item k first.
-    std::optional<platform::Point> pointOn(int k) {
-        auto& item = round().itemHOAr[k];
-        const platform::Rect b = round().itemDisplayAr[k]->getBounds(nullptr);
-        for (float y = b.y + 1; y < b.bottom(); y += 2)
-            for (float x = b.x + 1; x < b.right(); x += 2)
-                if (x > 200 && platform::App::instance().objectAt(x, y) == item->image.get())
-                    return platform::Point{x, y};
-        return std::nullopt;
-    }
+    std::optional<platform::Point> pointOn(int k) { return playsupport::pointOn(round(), k); }
     void touch(platform::TouchPhase phase, platform::Point p, int id = 0) {
         platform::App::instance().injectTouch(id, phase, p.x, p.y);
         h->step();

@@ -15,6 +15,7 @@
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
+#include "PlaySupport.h"
 #include "platform/app/App.h"
 #include "platform/display/Image.h"
 #include "platform/input/KeyboardEvent.h"
@@ -30,14 +31,7 @@ class PlayAuditTest : public ::testing::Test {
 protected:
     void SetUp() override {
         h = std::make_unique<GameHarness>();
-        ASSERT_TRUE(h->boot());
-        if (TSaveGame::currentPlayer.name.empty()) {
-            TSaveGame::usedSlot[0] = true;
-            TSaveGame::playerName[0] = "Ann";
-            TSaveGame::lastPlayer = 1;
-            TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
-            TSaveGame::loadPlayer(0);
-        }
+        ASSERT_TRUE(playsupport::bootWithProfile(*h));
     }
     void TearDown() override { h.reset(); }
 
@@ -53,14 +47,11 @@ protected:
         TGlobalClass::HOMode = style;
         TGlobalClass::gameDifficulty = difficulty;
         TGlobalClass::newGame = newGame;
-        h->game().fadeToScreen(h->global().gameScreen);
-        ASSERT_TRUE(h->settle());
-        ASSERT_EQ(h->currentScreen(), h->global().gameScreen.get());
+        ASSERT_NO_FATAL_FAILURE(playsupport::enterPlay(*h));
         closeDialog();
     }
     void closeDialog() {
-        dialogs().hideAllWindow(vorn::Global::GAMESCREEN_ID);
-        if (dialogs()._blackScreen) dialogs()._blackScreen->setVisible(false);
+        playsupport::closeDialog();
         h->step();
     }
     void touch(TouchPhase phase, float x, float y, int id = 0) {
@@ -83,20 +74,8 @@ protected:
         app().injectTouch(1, TouchPhase::ENDED, b1.x, b1.y);
         h->step();
     }
-    std::optional<platform::Point> backgroundPoint() {
-        for (float y = 20; y < 590; y += 7)
-            for (float x = 220; x < 1010; x += 7)
-                if (app().objectAt(x, y) == gs()._background.get()) return platform::Point{x, y};
-        return std::nullopt;
-    }
-    std::optional<platform::Point> pointOn(int k) {
-        auto& item = round().itemHOAr[k];
-        const platform::Rect b = round().itemDisplayAr[k]->getBounds(nullptr);
-        for (float y = b.y + 1; y < b.bottom(); y += 2)
-            for (float x = b.x + 1; x < b.right(); x += 2)
-                if (x > 200 && app().objectAt(x, y) == item->image.get()) return platform::Point{x, y};
-        return std::nullopt;
-    }
+    std::optional<platform::Point> backgroundPoint() { return playsupport::backgroundPoint(gs()); }
+    std::optional<platform::Point> pointOn(int k) { return playsupport::pointOn(round(), k); }
     // The shown entry items of a picture list, in entry order.
     std::vector<int> shownCopies() {
         std::vector<int> out;

@@ -24,6 +24,7 @@
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
+#include "PlaySupport.h"
 #include "platform/app/App.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/core/Log.h"
@@ -53,15 +54,7 @@ protected:
         GameHarness::Options o;
         o.seedSaveDir = seedSaves;
         h = std::make_unique<GameHarness>(o);
-        ASSERT_TRUE(h->boot());
-        if (TSaveGame::currentPlayer.name.empty()) {
-            // What the profile dialog does to create a first profile.
-            TSaveGame::usedSlot[0] = true;
-            TSaveGame::playerName[0] = "Ann";
-            TSaveGame::lastPlayer = 1;
-            TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
-            TSaveGame::loadPlayer(0);
-        }
+        ASSERT_TRUE(playsupport::bootWithProfile(*h));
     }
     // A restart of the program with the saves as they are now.
     void restart() {
@@ -76,11 +69,7 @@ protected:
     HOClass& round() { return *gs()._HOClass; }
     TWindowDisplay& dialogs() { return *TGlobalClass::_windowDisplay; }
 
-    void enterPlay() {
-        h->game().fadeToScreen(h->global().gameScreen);
-        ASSERT_TRUE(h->settle());
-        ASSERT_EQ(h->currentScreen(), h->global().gameScreen.get());
-    }
+    void enterPlay() { playsupport::enterPlay(*h); }
     // What the Arcade dialogs leave before they fade to the play screen.
     void newArcadeGame() {
         TGlobalClass::arcadeMode = true;
@@ -101,27 +90,11 @@ protected:
         gs().bonusLevel = false;
         enterPlay();
     }
-    void closeDialog() {
-        dialogs().hideAllWindow(vorn::Global::GAMESCREEN_ID);
-        if (dialogs()._blackScreen) dialogs()._blackScreen->setVisible(false);
-    }
+    void closeDialog() { playsupport::closeDialog(); }
 
     // A stage point where a tap reaches item k first.
-    std::optional<platform::Point> pointOn(int k) {
-        auto& item = round().itemHOAr[k];
-        const platform::Rect b = round().itemDisplayAr[k]->getBounds(nullptr);
-        for (float y = b.y + 1; y < b.bottom(); y += 2)
-            for (float x = b.x + 1; x < b.right(); x += 2)
-                if (x > 200 && platform::App::instance().objectAt(x, y) == item->image.get())
-                    return platform::Point{x, y};
-        return std::nullopt;
-    }
-    std::optional<platform::Point> backgroundPoint() {
-        for (float y = 20; y < 590; y += 7)
-            for (float x = 220; x < 1010; x += 7)
-                if (platform::App::instance().objectAt(x, y) == gs()._background.get()) return platform::Point{x, y};
-        return std::nullopt;
-    }
+    std::optional<platform::Point> pointOn(int k) { return playsupport::pointOn(round(), k); }
+    std::optional<platform::Point> backgroundPoint() { return playsupport::backgroundPoint(gs()); }
     void touch(TouchPhase phase, platform::Point p, int id = 0) {
         platform::App::instance().injectTouch(id, phase, p.x, p.y);
         h->step();

@@ -14,6 +14,7 @@
 #include "TGlobalClass.h"
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
+#include "PlaySupport.h"
 #include "platform/app/App.h"
 #include "platform/display/Image.h"
 #include "platform/store/LocalStore.h"
@@ -196,26 +197,15 @@ class NightLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         h = std::make_unique<GameHarness>();
-        ASSERT_TRUE(h->boot());
-        if (TSaveGame::currentPlayer.name.empty()) {
-            TSaveGame::usedSlot[0] = true;
-            TSaveGame::playerName[0] = "Ann";
-            TSaveGame::lastPlayer = 1;
-            TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
-            TSaveGame::loadPlayer(0);
-        }
+        ASSERT_TRUE(playsupport::bootWithProfile(*h));
         // What the Extras dialogs leave for a new Night game.
         TGlobalClass::arcadeMode = false;
         TGlobalClass::gameMode = ConstClass::NIGHT_MODE;
         TGlobalClass::HOMode = ConstClass::NIGHT_MODE;
         TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
         TGlobalClass::newGame = true;
-        h->game().fadeToScreen(h->global().gameScreen);
-        ASSERT_TRUE(h->settle());
-        ASSERT_EQ(h->currentScreen(), h->global().gameScreen.get());
-        auto& wd = *TGlobalClass::_windowDisplay;
-        wd.hideAllWindow(vorn::Global::GAMESCREEN_ID);
-        if (wd._blackScreen) wd._blackScreen->setVisible(false);
+        ASSERT_NO_FATAL_FAILURE(playsupport::enterPlay(*h));
+        playsupport::closeDialog();
         h->step();
     }
     void TearDown() override { h.reset(); }
