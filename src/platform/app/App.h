@@ -78,6 +78,9 @@ public:
     // ---- test harness hooks (work in the real loop too) ----
     void injectTouch(int id, TouchPhase phase, float stageX, float stageY);  // delivered next frame
     void injectTap(float stageX, float stageY, int id = 0);                  // began now, ended next frame
+    // Mouse wheel notches at a stage point (up positive): a pinch around it over the next frames,
+    // like a real wheel; ignored while the left button is down or the app is stopped.
+    void injectWheel(float stageX, float stageY, int notches);
     void injectKey(uint32_t keyCode, bool down = true);
     void injectText(const std::string& utf8);
     void injectActivate(bool active);  // activate / deactivate

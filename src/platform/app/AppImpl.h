@@ -40,6 +40,10 @@ struct App::Impl {
         int id;
         TouchPhase phase;
         float x, y;
+        // A began touch normally hit-tests where it is; the wheel's pinch touches both take
+        // hold of what is under the cursor instead, so one object hears the whole gesture.
+        bool hitElsewhere = false;
+        float hitX = 0, hitY = 0;
     };
     enum class Kind { KEY, TEXT, ACTIVATE, CLOSE, RESIZE };
     struct AppInput {
@@ -59,6 +63,22 @@ struct App::Impl {
     std::map<SDL_FingerID, int> fingers;
     bool mouseDown = false;
     bool lastKeyPrevented = false;
+
+    // ---- mouse wheel as a short two-touch pinch around the cursor ----
+    static constexpr int WHEEL_TOUCH_A = 1000, WHEEL_TOUCH_B = 1001;  // never a mouse or finger id
+    static constexpr float WHEEL_HALF_SPREAD = 40;                    // stage px either side of the cursor
+    static constexpr float WHEEL_NOTCH_RATIO = 1.1f;                  // spread change per notch
+    static constexpr int WHEEL_MAX_NOTCHES = 4;                       // per pinch; the rest wait
+    enum class WheelStage { IDLE, BEGUN, MOVED };
+    WheelStage wheelStage = WheelStage::IDLE;
+    int wheelNotches = 0;  // notches waiting for the next pinch (up positive)
+    float wheelAtX = 0, wheelAtY = 0;  // where the waiting notches were turned
+    int wheelPinchNotches = 0;         // the pinch under way
+    float wheelX = 0, wheelY = 0;
+
+    void queueWheel(float x, float y, int notches);
+    void stepWheelPinch();
+    bool mouseHeld() const;
 
     // ---- frame clock services ----
     struct Timer {

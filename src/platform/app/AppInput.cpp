@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/app/App.h"
 #include "platform/app/AppImpl.h"
@@ -34,7 +35,68 @@ void App::Impl::queueTouch(int id, TouchPhase phase, float x, float y) {
     touchQueue.push_back({id, phase, x, y});
 }
 
+// The left button, or the mouse's touch as tests drive it, is down: a drag is under way.
+bool App::Impl::mouseHeld() const {
+    if (mouseDown) return true;
+    if (std::any_of(touches.begin(), touches.end(), [](const Touch& t) { return t.id == 0; })) return true;
+    for (auto it = touchQueue.rbegin(); it != touchQueue.rend(); ++it)
+        if (it->id == 0) return it->phase != TouchPhase::ENDED;
+    return false;
+}
+
+// A mouse cannot pinch, so each wheel notch becomes a small pinch at the cursor. Notches that
+// come while a pinch runs are gathered for the next one.
+void App::Impl::queueWheel(float x, float y, int notches) {
+    if (notches == 0 || stopped || mouseHeld()) return;
+    wheelNotches = std::clamp(wheelNotches + notches, -64, 64);
+    wheelAtX = x;
+    wheelAtY = y;
+}
+
+// One phase of the pinch per frame: both touches begin at the cursor, spread or close by the
+// notches' ratio, then lift. They go through the touch queue like any other touch.
+void App::Impl::stepWheelPinch() {
+    auto down = [&](int id) { return std::any_of(touches.begin(), touches.end(), [id](const Touch& t) { return t.id == id; }); };
+    if (wheelStage != WheelStage::IDLE && !(down(WHEEL_TOUCH_A) && down(WHEEL_TOUCH_B))) {
+        wheelStage = WheelStage::IDLE;  // a stop in between dropped the touches
+    }
+    const float d = WHEEL_HALF_SPREAD;
+    const float spread = d * std::pow(WHEEL_NOTCH_RATIO, static_cast<float>(wheelPinchNotches));
+    switch (wheelStage) {
+        case WheelStage::IDLE: {
+            if (wheelNotches == 0) return;
+            if (mouseHeld()) {
+                wheelNotches = 0;
+                return;
+            }
+            wheelPinchNotches = std::clamp(wheelNotches, -WHEEL_MAX_NOTCHES, WHEEL_MAX_NOTCHES);
+            wheelNotches -= wheelPinchNotches;
+            wheelX = wheelAtX;
+            wheelY = wheelAtY;
+            touchQueue.push_back({WHEEL_TOUCH_A, TouchPhase::BEGAN, wheelX - d, wheelY, true, wheelX, wheelY});
+            touchQueue.push_back({WHEEL_TOUCH_B, TouchPhase::BEGAN, wheelX + d, wheelY, true, wheelX, wheelY});
+            wheelStage = WheelStage::BEGUN;
+            break;
+        }
+        case WheelStage::BEGUN:
+            queueTouch(WHEEL_TOUCH_A, TouchPhase::MOVED, wheelX - spread, wheelY);
+            queueTouch(WHEEL_TOUCH_B, TouchPhase::MOVED, wheelX + spread, wheelY);
+            wheelStage = WheelStage::MOVED;
+            break;
+        case WheelStage::MOVED:
+            queueTouch(WHEEL_TOUCH_A, TouchPhase::ENDED, wheelX - spread, wheelY);
+            queueTouch(WHEEL_TOUCH_B, TouchPhase::ENDED, wheelX + spread, wheelY);
+            wheelStage = WheelStage::IDLE;
+            break;
+    }
+}
+
 void App::Impl::pollSdl() {
+    if (stopped) {
+        // A stop drops every touch; wheel notches from before it are stale as well.
+        wheelNotches = 0;
+        wheelStage = WheelStage::IDLE;
+    }
     SDL_Event e;
     auto activate = [&](bool on) {
         AppInput in(Kind::ACTIVATE);
@@ -79,6 +141,14 @@ void App::Impl::pollSdl() {
                     Point p = nativeToStage(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     mouseDown = false;
                     queueTouch(0, TouchPhase::ENDED, p.x, p.y);
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                    int notches = e.wheel.y;
+                    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                    Point p = nativeToStage(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY));
+                    queueWheel(p.x, p.y, notches);
                 }
                 break;
             case SDL_FINGERDOWN: {
@@ -165,6 +235,7 @@ void App::Impl::processKeys() {
 // event per target carries every touch down, the unchanged ones as stationary; an ancestor shared
 // by several targets hears it once.
 void App::Impl::processTouches() {
+    stepWheelPinch();
     if (touchQueue.empty()) return;
     touchWork.clear();
     touchWork.swap(touchQueue);
@@ -183,7 +254,7 @@ void App::Impl::processTouches() {
             nt.globalX = nt.previousGlobalX = in.x;
             nt.globalY = nt.previousGlobalY = in.y;
             nt.timestamp = clock;
-            DisplayObject* hit = stage->hitTestAt(in.x, in.y);
+            DisplayObject* hit = in.hitElsewhere ? stage->hitTestAt(in.hitX, in.hitY) : stage->hitTestAt(in.x, in.y);
             nt.target = hit ? hit->weak_from_this() : std::weak_ptr<DisplayObject>(stage);
             touches.push_back(std::move(nt));
         } else {
@@ -246,6 +317,8 @@ void App::injectTap(float stageX, float stageY, int id) {
     impl_->queueTouch(id, TouchPhase::BEGAN, stageX, stageY);
     impl_->queueTouch(id, TouchPhase::ENDED, stageX, stageY);
 }
+
+void App::injectWheel(float stageX, float stageY, int notches) { impl_->queueWheel(stageX, stageY, notches); }
 
 void App::injectKey(uint32_t keyCode, bool down) {
     Impl::AppInput in(Impl::Kind::KEY);
