@@ -142,6 +142,36 @@ struct Painter {
                         shade(c, 1.25f));
         if (surface && rx > 40) surfaces.push_back({cx - rx * 0.55f, cx + rx * 0.5f, cy - ry * 0.78f});
     }
+    // A near-level limb reaching out from a trunk at x; things can sit along its upper side.
+    void branch(float x, float y, float reach, float thick, Color c, Color leaf = Color{0, 0, 0, 0}) {
+        float tip = x + reach, lo = std::min(x, tip), hi = std::max(x, tip);
+        img.fillPolygon({x, y - thick * 0.5f, tip, y - thick * 0.15f, tip, y + thick * 0.15f, x, y + thick * 0.6f}, c);
+        img.fillPolygon({x, y - thick * 0.5f, tip, y - thick * 0.15f, tip, y - thick * 0.05f, x, y - thick * 0.25f},
+                        shade(c, 1.3f));
+        img.line(tip, y, tip + reach * 0.18f, y - thick * 1.6f, std::max(2.0f, thick * 0.25f), c);
+        if (leaf.a > 0)
+            for (int i = 0; i < 4; ++i)
+                img.fillEllipse(tip + rng.range(-18, 18), y - thick - rng.range(0, 14), rng.range(12, 20), rng.range(8, 12),
+                                shade(leaf, rng.range(0.8f, 1.15f)));
+        surfaces.push_back({lo + std::fabs(reach) * 0.12f, hi - std::fabs(reach) * 0.12f, y - thick * 0.35f});
+    }
+    // A flat shelf of rock jutting from a wall.
+    void ledge(float x0, float x1, float y, Color c) {
+        img.fillPolygon({x0, y, x1, y, x1 - 20, y + 30, x0 + 30, y + 36}, c);
+        img.fillRect(x0, y, x1, y + 4, shade(c, 1.3f));
+        surfaces.push_back({x0 + 6, x1 - 6, y + 2});
+    }
+    // A picture frame on a nail: a backing board with a lip along the bottom that an item leans on.
+    void frame(float x0, float y0, float x1, float y1, Color wood, Color back) {
+        img.line((x0 + x1) / 2, y0 - 18, x0 + 8, y0, 2, shade(wood, 0.5f));
+        img.line((x0 + x1) / 2, y0 - 18, x1 - 8, y0, 2, shade(wood, 0.5f));
+        img.fillEllipse((x0 + x1) / 2, y0 - 18, 3, 3, rgb(0x8A8A8A));
+        img.fillRect(x0 + 4, y1 + 2, x1 + 4, y1 + 8, Color{0, 0, 0, 0.25f});
+        img.fillRect(x0, y0, x1, y1, wood);
+        img.fillRect(x0 + 8, y0 + 8, x1 - 8, y1 - 8, back);
+        img.fillRect(x0 + 8, y1 - 14, x1 - 8, y1 - 8, shade(wood, 1.2f));
+        surfaces.push_back({x0 + 8, x1 - 8, y1 - 13});
+    }
     void grass(float x0, float x1, float y0, float y1, int count, Color c) {
         for (int i = 0; i < count; ++i) {
             float x = rng.range(x0, x1), y = rng.range(y0, y1), h = rng.range(8, 22);
@@ -284,6 +314,14 @@ void paint(Painter& p, int scene) {
             p.img.fillPolygon({x - 40, 470, x + 40, 470, x + 30, 540, x - 30, 540}, rgb(0xA8542E));
             p.tree(x, 470, 6, 40, rgb(0x3E5A2A), rgb(0x4F8A3A));
         }
+        // pergola overhead, a hanging flower box and a plant stand
+        p.img.fillRect(300, 96, W, 110, rgb(0x5A4030));
+        for (float x : {330.0f, 990.0f}) p.img.fillRect(x, 110, x + 14, 331, rgb(0x4A3428));
+        p.surfaces.push_back({350, 980, 97});
+        p.img.fillRect(640, 110, 644, 200, rgb(0x3A3028));
+        p.img.fillRect(820, 110, 824, 200, rgb(0x3A3028));
+        p.shelf(600, 860, 200, rgb(0x7A5636));
+        p.shelf(420, 540, 250, rgb(0x7A5636));
         p.glow(900, 200, 220, rgb(0xFFB070), 0.35f);
         p.foreground(Cover::Leaves, rgb(0x3F7A34), rgb(0x6DAA48), "ivy leaves", "flower pot");
         break;
@@ -310,6 +348,8 @@ void paint(Painter& p, int scene) {
         p.shelf(250, 520, 160, rgb(0xC8C0B0));
         p.shelf(780, 1010, 300, rgb(0xC8C0B0));
         p.shelf(920, 1010, 150, rgb(0xC8C0B0));
+        p.shelf(330, 560, 250, rgb(0xC8C0B0));
+        p.frame(560, 40, 680, 150, rgb(0x9A8A70), rgb(0xE8E4D8));
         p.foreground(Cover::Cloth, rgb(0xE8ECEE), rgb(0xB8C8D8), "towel", "medicine box");
         break;
     }
@@ -326,6 +366,11 @@ void paint(Painter& p, int scene) {
             else
                 p.tree(x, 372, 18, r.range(160, 240), rgb(0x5A4028), rgb(0x3E7A34));
         }
+        // low limbs on a few of the nearer trunks
+        for (auto [bx, by, reach] : {std::tuple{400.0f, 250.0f, 130.0f}, {800.0f, 230.0f, -140.0f}, {940.0f, 290.0f, 70.0f}})
+            p.branch(bx, by, reach, 16, haunted ? rgb(0x1A1614) : rgb(0x5A4028), haunted ? Color{0, 0, 0, 0} : rgb(0x3E7A34));
+        for (auto [bx, by, reach] : {std::tuple{560.0f, 150.0f, 150.0f}, {700.0f, 300.0f, -130.0f}})
+            p.branch(bx, by, reach, 14, haunted ? rgb(0x1A1614) : rgb(0x5A4028), haunted ? Color{0, 0, 0, 0} : rgb(0x3E7A34));
         // path
         p.img.fillPolygon({560, 360, 660, 360, 860, 600, 420, 600}, haunted ? rgb(0x4A4038) : rgb(0xA88A5A));
         p.mottle(420, 360, 860, 600, 0.05f, 0.4f, 9);
@@ -373,6 +418,8 @@ void paint(Painter& p, int scene) {
             for (float y : {110.0f, 230.0f, 350.0f}) p.shelf(240, 600, y, rgb(0x9A6A3C));
             p.shelf(700, 1010, 140, rgb(0x9A6A3C));
             p.shelf(700, 1010, 280, rgb(0x9A6A3C));
+            p.frame(620, 40, 690, 130, rgb(0xC8A050), rgb(0x4A3A2A));
+            p.shelf(620, 700, 300, rgb(0x9A6A3C));
             p.table(620, 1000, 410, 545, rgb(0x8A5A30));  // the counter
             p.img.fillRect(622, 424, 998, 545, rgb(0x74482A));
             p.glow(500, 60, 260, rgb(0xFFD08A), 0.3f);
@@ -387,6 +434,9 @@ void paint(Painter& p, int scene) {
             p.shelf(440, 560, 160, rgb(0x6A4226));
             p.shelf(730, 850, 160, rgb(0x6A4226));
             p.table(250, 300, 470, 545, rgb(0x7A4A2A));
+            p.shelf(280, 440, 140, rgb(0x6A4226));
+            p.shelf(860, 1010, 140, rgb(0x6A4226));
+            p.frame(600, 20, 700, 80, rgb(0xC8A050), rgb(0x5A3A3A));
             p.img.fillRect(240, 560, 1010, 580, rgb(0x8A2A2A, 0.8f));
             p.glow(640, 40, 200, rgb(0xFFE0A0), 0.3f);
             p.foreground(Cover::Cloth, rgb(0x3A4A6A), rgb(0x5A6A8A), "scarf", "umbrella stand");
@@ -411,6 +461,11 @@ void paint(Painter& p, int scene) {
         p.img.fillRect(722, 200, 738, 380, rgb(0x5A3E26));
         p.img.fillPolygon({430, 210, 600, 130, 770, 210, 750, 222, 600, 150, 450, 222}, rgb(0x7A4A2E));
         p.surfaces.push_back({470, 730, 362});
+        p.img.fillRect(478, 250, 722, 262, rgb(0x5A3E26));  // the winch bar
+        p.surfaces.push_back({490, 710, 251});
+        p.shelf(260, 420, 240, rgb(0x7A5A3A));
+        p.shelf(790, 990, 240, rgb(0x7A5A3A));
+        p.shelf(820, 980, 90, rgb(0x7A5A3A));
         // a barrel
         p.img.fillRoundRect(820, 400, 920, 520, 24, rgb(0x7A5230));
         for (float y : {420.0f, 500.0f}) p.img.fillRect(820, y, 920, y + 6, rgb(0x3A3A3A));
@@ -434,6 +489,9 @@ void paint(Painter& p, int scene) {
         p.shelf(260, 520, 200, rgb(0x6A5038));
         p.shelf(720, 1000, 260, rgb(0x6A5038));
         p.table(560, 860, 420, 540, rgb(0x6A4A30));
+        p.shelf(300, 480, 90, rgb(0x6A5038));
+        p.shelf(880, 1010, 130, rgb(0x6A5038));
+        p.shelf(480, 620, 310, rgb(0x6A5038));
         for (int i = 0; i < 10; ++i) p.rock(r.range(260, 1000), r.range(560, 596), r.range(10, 22), r.range(6, 12), rgb(0x8A7E6E), false);
         p.window(260, 300, 420, 430, rgb(0x4A3A2A), rgb(0x6A8AA0), rgb(0xA8B8C0));
         p.vignette(0.3f);
@@ -484,6 +542,15 @@ void paint(Painter& p, int scene) {
             p.rock(320, 470, 60, 36, rgb(0x8A8478));
             p.rock(560, 500, 70, 40, rgb(0x9A9488));
         }
+        p.branch(1024, 150, -300, 22, swamp ? rgb(0x2E2A22) : rgb(0x5A4028), swamp ? Color{0, 0, 0, 0} : rgb(0x3E7A34));
+        p.branch(300, 190, 200, 16, swamp ? rgb(0x2E2A22) : rgb(0x5A4028), swamp ? Color{0, 0, 0, 0} : rgb(0x3E7A34));
+        p.branch(620, 200, 160, 14, swamp ? rgb(0x2E2A22) : rgb(0x5A4028), swamp ? Color{0, 0, 0, 0} : rgb(0x3E7A34));
+        p.branch(880, 220, -130, 14, swamp ? rgb(0x2E2A22) : rgb(0x5A4028), swamp ? Color{0, 0, 0, 0} : rgb(0x3E7A34));
+        for (float x : {300.0f, 880.0f}) p.rock(x, 400, 46, 22, swamp ? rgb(0x5A5A48) : rgb(0x8A8478));
+        if (swamp) {  // a drifting log
+            p.img.fillRoundRect(780, 318, 980, 338, 10, rgb(0x4A3826));
+            p.surfaces.push_back({795, 965, 320});
+        }
         p.grass(230, 1010, 440, 598, 500, swamp ? rgb(0x5A6A30) : rgb(0x6A9A3A));
         if (swamp)
             p.foreground(Cover::Grass, rgb(0x4A5A2A), rgb(0x6A7A3A), "reeds", "mud mound");
@@ -512,6 +579,13 @@ void paint(Painter& p, int scene) {
         p.img.fillRect(220, 380, W, 392, rgb(0x6A4A2E));
         p.surfaces.push_back({240, 1010, 321});
         p.surfaces.push_back({240, 1010, 381});
+        // an overhead beam on tall posts, and the lantern's arm
+        for (float x : {240.0f, 890.0f}) p.img.fillRect(x, 180, x + 22, 300, rgb(0x5A3E26));
+        p.img.fillRect(230, 170, 922, 186, rgb(0x6A4A2E));
+        p.surfaces.push_back({250, 600, 171});
+        p.surfaces.push_back({660, 910, 171});
+        p.img.fillRect(940, 220, 1010, 232, rgb(0x6A4A2E));
+        p.surfaces.push_back({944, 1006, 221});
         // lantern post
         p.img.fillRect(620, 120, 632, 300, rgb(0x2A2A2A));
         p.img.fillRoundRect(606, 96, 646, 136, 6, rgb(0xE8C870));
@@ -537,6 +611,9 @@ void paint(Painter& p, int scene) {
         p.surfaces.push_back({328, 462, 331});
         p.shelf(600, 780, 260, rgb(0x6A4026));
         p.shelf(860, 1010, 300, rgb(0x6A4026));
+        p.shelf(620, 780, 60, rgb(0x6A4026));
+        p.frame(880, 170, 990, 270, rgb(0x5A3420), rgb(0xC8B890));
+        p.shelf(250, 400, 240, rgb(0x6A4026));
         p.img.fillRect(620, 0, 660, 40, rgb(0xE8E0C0, 0.4f));
         p.glow(640, 60, 260, rgb(0xFFE8B0), 0.25f);
         p.vignette(0.3f);
@@ -556,6 +633,9 @@ void paint(Painter& p, int scene) {
         p.img.fillPolygon({690, 170, 850, 170, 870, 190, 850, 210, 690, 210}, rgb(0x8A6440));
         p.img.fillPolygon({700, 240, 860, 240, 860, 278, 700, 278, 680, 259}, rgb(0x7A5A38));
         p.surfaces.push_back({700, 845, 171});
+        p.surfaces.push_back({705, 855, 241});
+        p.branch(972, 200, -120, 14, rgb(0x5A4028), rgb(0x4A7A34));
+        p.rock(600, 300, 50, 24, rgb(0x9A9488));
         p.rock(900, 470, 60, 36, rgb(0x9A9488));
         p.tree(980, 300, 16, 180, rgb(0x5A4028), rgb(0x4A7A34));
         p.grass(230, 1010, 300, 598, 600, rgb(0x5A8A30));
@@ -576,9 +656,14 @@ void paint(Painter& p, int scene) {
         p.img.fillRect(690, 240, 750, 340, rgb(0x2A2A2E));
         p.surfaces.push_back({600, 840, 180});
         p.grounds.push_back({240, 1010, 380, 592});
+        p.branch(920, 170, -200, 16, rgb(0x18161A));
+        p.branch(926, 230, 90, 12, rgb(0x18161A));
+        p.ledge(300, 460, 200, rgb(0x4A4A50));
         for (int i = 0; i < 7; ++i) {
             float x = 270 + i * 115 + r.range(-10, 10), base = r.range(400, 470);
-            p.tombstone(x, base, r.range(60, 80), r.range(80, 110), shade(rgb(0x8A8A8E), r.range(0.8f, 1.1f)));
+            float tw = r.range(60, 80), th = r.range(80, 110);
+            p.tombstone(x, base, tw, th, shade(rgb(0x8A8A8E), r.range(0.8f, 1.1f)));
+            p.surfaces.push_back({x - tw * 0.3f, x + tw * 0.3f, base - th + 4});
         }
         p.grass(230, 1010, 340, 598, 500, rgb(0x3A4A30));
         p.fog(6);
@@ -603,6 +688,9 @@ void paint(Painter& p, int scene) {
             p.img.fillRect(x0, y, x1, y + 4, rgb(0x7A6A58));
             p.surfaces.push_back({x0 + 6, x1 - 6, y + 2});
         }
+        p.ledge(280, 440, 100, rgb(0x5A4E40));
+        p.ledge(820, 1000, 300, rgb(0x5A4E40));
+        p.ledge(560, 700, 60, rgb(0x5A4E40));
         for (int i = 0; i < 6; ++i) {
             float x = r.range(260, 1000), y = r.range(470, 560);
             p.img.fillPolygon({x - 10, y, x, y - r.range(20, 40), x + 10, y}, rgb(0x8A7AC8, 0.8f));
@@ -691,14 +779,15 @@ struct Piece {
 
 struct Occupancy {
     std::vector<int16_t> id = std::vector<int16_t>(size_t(W) * H, -1);
-    int overlap(const Image& img, int ox, int oy, int ignore = -2) const {
+    // Counts covered opaque pixels, stopping once more than stopAfter are found.
+    int overlap(const Image& img, int ox, int oy, int ignore = -2, int stopAfter = 1 << 30) const {
         int n = 0;
-        for (int y = 0; y < img.h; ++y)
+        for (int y = 0; y < img.h && n <= stopAfter; ++y)
             for (int x = 0; x < img.w; ++x) {
                 int sx = ox + x, sy = oy + y;
                 if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
                 int16_t v = id[size_t(sy) * W + sx];
-                if (img.at(x, y)[3] > 0.1f && v >= 0 && v != ignore) ++n;
+                if (img.at(x, y)[3] > 0.1f && v >= 0 && v != ignore && ++n > stopAfter) return n;
             }
         return n;
     }
@@ -730,7 +819,9 @@ bool findSpot(Painter& p, Occupancy& occ, const Image& img, Rng& r, int& outX, i
     float surfLen = 0, groundArea = 0;
     for (auto& s : p.surfaces) surfLen += std::max(0.0f, s.x1 - s.x0);
     for (auto& g : p.grounds) groundArea += (g.x1 - g.x0) * (g.y1 - g.y0) / 60.0f;
-    int solid = opaqueCount(img);
+    // The floor takes a third of the tries at most, so the shelves, sills and branches higher up get
+    // their share; once those are full the floor still catches what is left.
+    if (surfLen > 0) groundArea = std::min(groundArea, surfLen * 0.5f);
     for (int attempt = 0; attempt < 400; ++attempt) {
         float x, bottom;
         float pick = r.range(0, surfLen + groundArea);
@@ -754,7 +845,7 @@ bool findSpot(Painter& p, Occupancy& occ, const Image& img, Rng& r, int& outX, i
         }
         int ix = int(std::lround(x)), iy = int(std::lround(bottom - img.h));
         if (ix < PLAY_X0 || ix + img.w > PLAY_X1 || iy < PLAY_Y0 || iy + img.h > PLAY_Y1) continue;
-        if (occ.overlap(img, ix, iy, selfId) * 25 > solid) continue;
+        if (occ.overlap(img, ix, iy, selfId, 0) > 0) continue;  // items never hide each other
         outX = ix;
         outY = iy;
         return true;
@@ -889,8 +980,16 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
         return false;
     };
 
+    // Groups go down before the single items: every member needs a place, while a single item
+    // that finds none has a spare to stand in for it.
+    for (size_t g = 0; g < groupSources.size(); ++g) {
+        const CatalogueItem& ci = cat[groupSources[g]];
+        for (int k = 1; k <= rules.groups[g]; ++k)
+            addItem(ci, ci.label + "_" + std::to_string(k) + ",nm,mul", ci.plural, 6, 0.85f);
+    }
     std::set<std::string> labels;
     std::vector<size_t> normalIdx;
+    size_t categoryPlaced = 0;
     // Spare candidates stand in for any that find no room; the category twenty of set C come first.
     for (size_t k = 0; k < chosen.size() && int(normalIdx.size()) < rules.normals; ++k) {
         const CatalogueItem& ci = cat[chosen[k]];
@@ -899,14 +998,10 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
             return false;
         }
         if (addItem(ci, ci.label + ",nm", "", 1, 1.0f)) {
+            if (k < categoryPool.size()) ++categoryPlaced;
             labels.insert(ci.label);
             normalIdx.push_back(pieces.size() - 1);
         }
-    }
-    for (size_t g = 0; g < groupSources.size(); ++g) {
-        const CatalogueItem& ci = cat[groupSources[g]];
-        for (int k = 1; k <= rules.groups[g]; ++k)
-            addItem(ci, ci.label + "_" + std::to_string(k) + ",nm,mul", ci.plural, 6, 0.85f);
     }
     if (rules.logo) {
         CatalogueItem logoItem;
@@ -932,7 +1027,7 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
             int cy = item.y + item.img.h - int(cov.h * r.range(0.55f, 0.95f));
             if (cx < PLAY_X0 - 20 || cx + cov.w > W || cy < 0 || cy + cov.h > H) continue;
             // Must not touch any other piece.
-            if (occ.overlap(cov, cx, cy, int(ci)) > 0) continue;
+            if (occ.overlap(cov, cx, cy, int(ci), 0) > 0) continue;
             int covered = 0;
             for (int y = 0; y < item.img.h; ++y)
                 for (int x = 0; x < item.img.w; ++x) {
@@ -941,6 +1036,20 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
                     if (u >= 0 && v >= 0 && u < cov.w && v < cov.h && cov.at(u, v)[3] > 0.02f) ++covered;
                 }
             if (covered * 100 < solid * 15 || covered * 100 > solid * 40) continue;
+            // Taps must still reach the item: keep some of its solid 2 x 2 blocks clear of the piece.
+            auto under = [&](int x, int y) {
+                int u = item.x + x - cx, v = item.y + y - cy;
+                return u >= 0 && v >= 0 && u < cov.w && v < cov.h && cov.at(u, v)[3] > 0.0f;
+            };
+            int clearBlocks = 0;
+            for (int y = 0; y + 1 < item.img.h && clearBlocks < 6; ++y)
+                for (int x = 0; x + 1 < item.img.w && clearBlocks < 6; ++x)
+                    if (((item.x + x) % 2) == 0 && ((item.y + y) % 2) == 0 && item.img.at(x, y)[3] >= 0.999f &&
+                        item.img.at(x + 1, y)[3] >= 0.999f && item.img.at(x, y + 1)[3] >= 0.999f &&
+                        item.img.at(x + 1, y + 1)[3] >= 0.999f && !under(x, y) && !under(x + 1, y) &&
+                        !under(x, y + 1) && !under(x + 1, y + 1))
+                        ++clearBlocks;
+            if (clearBlocks < 6) continue;
             Piece pc;
             pc.kind = 7;
             pc.name = p.coverName + " " + std::to_string(made + 1) + ",bg2";
@@ -966,6 +1075,40 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
             rest.push_back(i);
     }
     if (set != 'C') r.shuffle(rest);
+    // Single items take taps by their box, so a later piece's box can shut an earlier item out.
+    // An item left with no solid spot outside the later boxes moves behind them (within its run:
+    // set C keeps its category items first).
+    auto reachable = [&](const std::vector<size_t>& seq, size_t pos) {
+        const Piece& it = pieces[seq[pos]];
+        for (int y = 0; y + 1 < it.img.h; ++y)
+            for (int x = 0; x + 1 < it.img.w; ++x) {
+                if (((it.x + x) % 2) || ((it.y + y) % 2) || it.img.at(x, y)[3] < 0.999f ||
+                    it.img.at(x + 1, y + 1)[3] < 0.999f)
+                    continue;
+                int sx = it.x + x, sy = it.y + y;
+                bool hidden = false;
+                for (size_t q = pos + 1; q < seq.size() && !hidden; ++q) {
+                    const Piece& o = pieces[seq[q]];
+                    hidden = sx >= o.x - 6 && sx <= o.x + o.img.w + 6 && sy >= o.y - 6 && sy <= o.y + o.img.h + 6;
+                }
+                if (!hidden) return true;
+            }
+        return false;
+    };
+    size_t runEnd = set == 'C' ? std::min(categoryPlaced, rest.size()) : rest.size();
+    for (auto [from, to] : {std::pair{size_t(0), runEnd}, std::pair{runEnd, rest.size()}}) {
+        for (int pass = 0; pass < 6; ++pass) {
+            bool moved = false;
+            for (size_t pos = from; pos < to; ++pos) {
+                if (pieces[rest[pos]].kind != 1 || reachable(rest, pos)) continue;
+                size_t v = rest[pos];
+                rest.erase(rest.begin() + long(pos));
+                rest.insert(rest.begin() + long(to) - 1, v);
+                moved = true;
+            }
+            if (!moved) break;
+        }
+    }
     for (size_t i : rest) order.push_back(i);
     for (size_t i : order) {
         ordered.push_back(pieces[i]);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
         if (r.background.w == 0) continue;
         Image full = r.background;
         for (auto& e : r.setA) full.draw(e.img, float(e.x), float(e.y));
+        // Full-size previews on request, for checking where the items ended up.
+        if (const char* dir = std::getenv("CONTENTGEN_PREVIEW"))
+            savePng(full, std::string(dir) + "/scene" + std::to_string(n) + ".png");
         Image small = resized(full, 256, 150);
         sheet.draw(small, float(((n - 1) % 5) * 256), float(((n - 1) / 5) * 150));
     }
