@@ -537,28 +537,20 @@ void TWindowDisplay::showWindow(unsigned int code) {
             placeButton(smallUniButton, lang("W_ok_button"), NB::OK_BUTTON, CX, smallButtonsY);
             break;
         }
-        case TS::CLASSIC_NEWGAME:
-        case TS::MEMORY_NEWGAME:
-        case TS::SURVIVAL_NEWGAME:
-        case TS::FLASH_NEWGAME:
-        case TS::MIRRORED_NEWGAME:
-        case TS::MAGICLENS_NEWGAME:
-        case TS::HALFBAKED_NEWGAME:  // also the value of MIRROR_MODE, which names no dialog
-        case TS::MYSTERY_NEWGAME:
-        case TS::NEGATIVE_NEWGAME:
-        case TS::NIGHT_NEWGAME:
-            // One saved-game window serves every Extras mode and does not name it.
-            openSmallDialog(lang("W_continue_title"), lang("W_continue_info"));
-            placeButton(smallButtonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - 120, smallButtonsY);
-            placeButton(smallButtonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + 120, smallButtonsY);
-            smallCloseButton->idx = NB::CANCEL_BUTTON;
-            show(smallCloseButton);
-            break;
         case TS::HOWTOPLAY:
             openHowToPlay();
             break;
         default:
-            if (TS::isHelp(code)) openHelp(code);
+            if (isModeSavedGame(code)) {  // 102 is also MIRROR_MODE, which names no dialog
+                // One saved-game window serves every Extras mode and does not name it.
+                openSmallDialog(lang("W_continue_title"), lang("W_continue_info"));
+                placeButton(smallButtonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - 120, smallButtonsY);
+                placeButton(smallButtonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + 120, smallButtonsY);
+                smallCloseButton->idx = NB::CANCEL_BUTTON;
+                show(smallCloseButton);
+            } else if (TS::isHelp(code)) {
+                openHelp(code);
+            }
             // Codes without a dialog change only what the common steps change.
             break;
     }

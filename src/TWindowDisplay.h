@@ -98,6 +98,9 @@ private:
     void openExtrasInfo(bool offer);
     void openStyleChoice(unsigned int code);
     void openDifficultyChoice(unsigned int code);
+    void openChoiceFrame(const char* titleKey, const char* infoKey);
+    float placeChoiceSlot(std::size_t i, int code);
+    void closeChoiceFrame();
     void closeExtrasPage();
     void backToExtrasPage();
     void chooseExtrasMode(unsigned int role);

@@ -221,6 +221,36 @@ void TWindowDisplay::openExtrasInfo(bool offer) {
     put(smallCloseButton, CX + SMALL_W / 2 - 20, CY - SMALL_H / 2 + 20);
 }
 
+// The big frame of the list-style and difficulty choices, with its rows cleared.
+void TWindowDisplay::openChoiceFrame(const char* titleKey, const char* infoKey) {
+    showBackdropUnder(widgetBG);
+    put(widgetBG, CX, CY);
+    notifMenu->setText(lang(titleKey));
+    put(notifMenu, CX, CY - BIG_H / 2 + 45);
+    notifInfo->setColor(WHITE);
+    notifInfo->setText(lang(infoKey));
+    put(notifInfo, CX, CY - BIG_H / 2 + 105);
+    hideSlots();
+    hideRowsAndSamples();
+}
+
+// Shows choice slot i carrying `code` with its rule; returns the row's y.
+float TWindowDisplay::placeChoiceSlot(std::size_t i, int code) {
+    const float y = CHOICE_ROW_Y[i];
+    chooseSlotAr[i]->setName(std::to_string(code));
+    put(chooseSlotAr[i], CX, y);
+    put(underlineAr[i], CX, y + SLOT_H / 2 - 6);
+    return y;
+}
+
+// The choice frames share one Cancel button in place of the frame's other buttons.
+void TWindowDisplay::closeChoiceFrame() {
+    for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hide(*b);
+    hide(widgetNotifMenu);
+    hide(widgetNotifInfo);
+    placeButton(uniButton, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX, CY + BIG_H / 2 - 45);
+}
+
 void TWindowDisplay::openStyleChoice(unsigned int code) {
     if (chooseSlotAr.size() < 3) return;
     std::vector<ChoiceRow> rows;
@@ -228,20 +258,9 @@ void TWindowDisplay::openStyleChoice(unsigned int code) {
     else if (code == TS::MEMORY_GAME_MODE) rows = {BY_PICTURE, BY_WORD};
     else rows = {BY_PICTURE, BY_SILHOUETTE};
 
-    showBackdropUnder(widgetBG);
-    put(widgetBG, CX, CY);
-    notifMenu->setText(lang("W_gamemode_title"));
-    put(notifMenu, CX, CY - BIG_H / 2 + 45);
-    notifInfo->setColor(WHITE);
-    notifInfo->setText(lang("W_gamemode_info"));
-    put(notifInfo, CX, CY - BIG_H / 2 + 105);
-    hideSlots();
-    hideRowsAndSamples();
+    openChoiceFrame("W_gamemode_title", "W_gamemode_info");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const float y = CHOICE_ROW_Y[i];
-        chooseSlotAr[i]->setName(std::to_string(rows[i].code));
-        put(chooseSlotAr[i], CX, y);
-        put(underlineAr[i], CX, y + SLOT_H / 2 - 6);
+        const float y = placeChoiceSlot(i, rows[i].code);
         modeTextAr[i]->setText(lang(rows[i].key));
         put(modeTextAr[i], CX + 50, y);
         const float sampleX = CX - 120;
@@ -249,10 +268,7 @@ void TWindowDisplay::openStyleChoice(unsigned int code) {
         else if (rows[i].code == ConstClass::SILHOUETTE_MODE) put(silhouette, sampleX, y);
         else put(word, sampleX, y);
     }
-    for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hide(*b);
-    hide(widgetNotifMenu);
-    hide(widgetNotifInfo);
-    placeButton(uniButton, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX, CY + BIG_H / 2 - 45);
+    closeChoiceFrame();
 }
 
 void TWindowDisplay::openDifficultyChoice(unsigned int code) {
@@ -264,29 +280,15 @@ void TWindowDisplay::openDifficultyChoice(unsigned int code) {
     const int codes[3] = {ConstClass::CASUAL_DIFFICULTY, ConstClass::NORMAL_DIFFICULTY,
                           ConstClass::CHALLENGE_DIFFICULTY};
 
-    showBackdropUnder(widgetBG);
-    put(widgetBG, CX, CY);
-    notifMenu->setText(lang("W_gamedifficulty_title"));
-    put(notifMenu, CX, CY - BIG_H / 2 + 45);
-    notifInfo->setColor(WHITE);
-    notifInfo->setText(lang("W_gamedifficulty_info"));
-    put(notifInfo, CX, CY - BIG_H / 2 + 105);
-    hideSlots();
-    hideRowsAndSamples();
+    openChoiceFrame("W_gamedifficulty_title", "W_gamedifficulty_info");
     for (int i = 0; i < 3; ++i) {
-        const float y = CHOICE_ROW_Y[i];
-        chooseSlotAr[i]->setName(std::to_string(codes[i]));
-        put(chooseSlotAr[i], CX, y);
-        put(underlineAr[i], CX, y + SLOT_H / 2 - 6);
+        const float y = placeChoiceSlot(i, codes[i]);
         difficultyTextAr[i]->setText(lang(names[i]));
         put(difficultyTextAr[i], CX - 150, y);
         difficultyInfoAr[i]->setText(lang(flash ? flashInfos[i] : infos[i]));
         put(difficultyInfoAr[i], CX + 120, y);
     }
-    for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hide(*b);
-    hide(widgetNotifMenu);
-    hide(widgetNotifInfo);
-    placeButton(uniButton, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX, CY + BIG_H / 2 - 45);
+    closeChoiceFrame();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,17 +42,11 @@ protected:
         TGlobalClass::newGame = true;
         enterPlay();
     }
-    void arcadeLevel(int level) {
-        TGlobalClass::arcadeMode = true;
-        gs().currentLevelArcade = level;
-        gs().bonusLevel = false;
-        enterPlay();
-    }
+    void arcadeLevel(int level) { playsupport::enterArcadeLevel(*h, level); }
     void closeDialog() { playsupport::closeDialog(); }
 
-    // The play screen's round as a T. While the screen does not build T for the mode yet, the
-    // round is rebuilt as a T exactly as the screen's set-up builds one; `routed` tells which.
-    // `fresh` rebuilds it in any case (a new draw on the same scene).
+    // The play screen's round as a T; `routed` tells whether the screen built it so. `fresh`
+    // rebuilds it exactly as the screen's set-up builds one (a new draw on the same scene).
     template <class T>
     T& useRound(bool resumed = false, bool fresh = false) {
         auto& g = gs();

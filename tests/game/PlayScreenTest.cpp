@@ -84,12 +84,7 @@ protected:
         enterPlay();
     }
     // The next level of a running campaign (neither flag set).
-    void arcadeLevel(int level) {
-        TGlobalClass::arcadeMode = true;
-        gs().currentLevelArcade = level;
-        gs().bonusLevel = false;
-        enterPlay();
-    }
+    void arcadeLevel(int level) { playsupport::enterArcadeLevel(*h, level); }
     void closeDialog() { playsupport::closeDialog(); }
 
     // A stage point where a tap reaches item k first.

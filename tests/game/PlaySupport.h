@@ -40,6 +40,14 @@ inline void enterPlay(GameHarness& h) {
     ASSERT_EQ(h.currentScreen(), h.global().gameScreen.get());
 }
 
+// The next level of a running campaign (neither newGame nor loadGame set).
+inline void enterArcadeLevel(GameHarness& h, int level) {
+    TGlobalClass::arcadeMode = true;
+    h.global().gameScreen->currentLevelArcade = level;
+    h.global().gameScreen->bonusLevel = false;
+    enterPlay(h);
+}
+
 // Puts away the dialog a level opens with, and the dim screen behind it.
 inline void closeDialog() {
     auto& wd = *TGlobalClass::_windowDisplay;
