@@ -1,0 +1,541 @@
+// Frame costs of the real game, booted headless on the software renderer: update + draw of one
+// frame in each state the player spends time in, and the worst frame of each level load. Beside
+// every figure stands its floor: the same picture drawn the same way by a plain SDL loop (the
+// SDL calls of one game frame, recorded and replayed with nothing else around them), and the
+// ratio of the two.
+//
+// Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConstClass.h"
+#include "Game.h"
+#include "GameScreen.h"
+#include "MainMenuScreen.h"
+#include "Match3MiniGame.h"
+#include "TGlobalClass.h"
+#include "TSaveGame.h"
+#include "TWindowDisplay.h"
+#include "platform/app/App.h"
+#include "platform/store/LocalStore.h"
+#include "support/GameHarness.h"
+#include "vorn/Global.h"
+#include "vorn/gameEngine.h"
+
+// ---- the SDL calls of one frame, recorded through the linker's --wrap -------------------------
+
+extern "C" {
+int __real_SDL_SetRenderTarget(SDL_Renderer*, SDL_Texture*);
+int __real_SDL_SetRenderDrawColor(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8);
+int __real_SDL_SetRenderDrawBlendMode(SDL_Renderer*, SDL_BlendMode);
+int __real_SDL_RenderClear(SDL_Renderer*);
+int __real_SDL_RenderSetClipRect(SDL_Renderer*, const SDL_Rect*);
+int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
+int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
+int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
+int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
+int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
+int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
+int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
+int __real_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int);
+int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
+void __real_SDL_RenderPresent(SDL_Renderer*);
+}
+
+namespace {
+
+enum class Op {
+    TARGET, DRAW_COLOR, DRAW_BLEND, CLEAR, CLIP, TEX_BLEND, TEX_COLOR, TEX_ALPHA, COPY, COPY_F, FILL, FILL_F, FILLS,
+    GEOMETRY, PRESENT
+};
+
+struct Command {
+    Op op;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int a = 0, b = 0, c = 0, d = 0;  // colour, blend mode, counts
+    bool hasSrc = false, hasDst = false;
+    SDL_Rect src{}, dst{};
+    SDL_FRect dstF{};
+    std::size_t first = 0, count = 0, firstIndex = 0, indexCount = 0;  // into the pools
+};
+
+struct Recording {
+    bool on = false;
+    std::vector<Command> commands;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<SDL_Rect> rects;
+    void clear() {
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+        rects.clear();
+    }
+};
+Recording recording;
+
+Command& record(Op op, SDL_Renderer* r = nullptr, SDL_Texture* t = nullptr) {
+    recording.commands.push_back(Command{op, r, t});
+    return recording.commands.back();
+}
+
+void replay() {
+    const Recording& rec = recording;
+    for (const Command& c : rec.commands) {
+        switch (c.op) {
+            case Op::TARGET: __real_SDL_SetRenderTarget(c.renderer, c.texture); break;
+            case Op::DRAW_COLOR: __real_SDL_SetRenderDrawColor(c.renderer, c.a, c.b, c.c, c.d); break;
+            case Op::DRAW_BLEND: __real_SDL_SetRenderDrawBlendMode(c.renderer, static_cast<SDL_BlendMode>(c.a)); break;
+            case Op::CLEAR: __real_SDL_RenderClear(c.renderer); break;
+            case Op::CLIP: __real_SDL_RenderSetClipRect(c.renderer, c.hasDst ? &c.dst : nullptr); break;
+            case Op::TEX_BLEND: __real_SDL_SetTextureBlendMode(c.texture, static_cast<SDL_BlendMode>(c.a)); break;
+            case Op::TEX_COLOR: __real_SDL_SetTextureColorMod(c.texture, c.a, c.b, c.c); break;
+            case Op::TEX_ALPHA: __real_SDL_SetTextureAlphaMod(c.texture, c.a); break;
+            case Op::COPY:
+                __real_SDL_RenderCopy(c.renderer, c.texture, c.hasSrc ? &c.src : nullptr, c.hasDst ? &c.dst : nullptr);
+                break;
+            case Op::COPY_F:
+                __real_SDL_RenderCopyF(c.renderer, c.texture, c.hasSrc ? &c.src : nullptr, c.hasDst ? &c.dstF : nullptr);
+                break;
+            case Op::FILL: __real_SDL_RenderFillRect(c.renderer, c.hasDst ? &c.dst : nullptr); break;
+            case Op::FILL_F: __real_SDL_RenderFillRectF(c.renderer, c.hasDst ? &c.dstF : nullptr); break;
+            case Op::FILLS:
+                __real_SDL_RenderFillRects(c.renderer, rec.rects.data() + c.first, static_cast<int>(c.count));
+                break;
+            case Op::GEOMETRY:
+                __real_SDL_RenderGeometry(c.renderer, c.texture, rec.vertices.data() + c.first, static_cast<int>(c.count),
+                                          rec.indices.data() + c.firstIndex, static_cast<int>(c.indexCount));
+                break;
+            case Op::PRESENT: __real_SDL_RenderPresent(c.renderer); break;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+int __wrap_SDL_SetRenderTarget(SDL_Renderer* r, SDL_Texture* t) {
+    if (recording.on) record(Op::TARGET, r, t);
+    return __real_SDL_SetRenderTarget(r, t);
+}
+int __wrap_SDL_SetRenderDrawColor(SDL_Renderer* r, Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca) {
+    if (recording.on) {
+        Command& c = record(Op::DRAW_COLOR, r);
+        c.a = cr, c.b = cg, c.c = cb, c.d = ca;
+    }
+    return __real_SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+}
+int __wrap_SDL_SetRenderDrawBlendMode(SDL_Renderer* r, SDL_BlendMode m) {
+    if (recording.on) record(Op::DRAW_BLEND, r).a = m;
+    return __real_SDL_SetRenderDrawBlendMode(r, m);
+}
+int __wrap_SDL_RenderClear(SDL_Renderer* r) {
+    if (recording.on) record(Op::CLEAR, r);
+    return __real_SDL_RenderClear(r);
+}
+int __wrap_SDL_RenderSetClipRect(SDL_Renderer* r, const SDL_Rect* rect) {
+    if (recording.on) {
+        Command& c = record(Op::CLIP, r);
+        if ((c.hasDst = rect != nullptr)) c.dst = *rect;
+    }
+    return __real_SDL_RenderSetClipRect(r, rect);
+}
+int __wrap_SDL_SetTextureBlendMode(SDL_Texture* t, SDL_BlendMode m) {
+    if (recording.on) record(Op::TEX_BLEND, nullptr, t).a = m;
+    return __real_SDL_SetTextureBlendMode(t, m);
+}
+int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 r, Uint8 g, Uint8 b) {
+    if (recording.on) {
+        Command& c = record(Op::TEX_COLOR, nullptr, t);
+        c.a = r, c.b = g, c.c = b;
+    }
+    return __real_SDL_SetTextureColorMod(t, r, g, b);
+}
+int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* t, Uint8 a) {
+    if (recording.on) record(Op::TEX_ALPHA, nullptr, t).a = a;
+    return __real_SDL_SetTextureAlphaMod(t, a);
+}
+int __wrap_SDL_RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect* dst) {
+    if (recording.on) {
+        Command& c = record(Op::COPY, r, t);
+        if ((c.hasSrc = src != nullptr)) c.src = *src;
+        if ((c.hasDst = dst != nullptr)) c.dst = *dst;
+    }
+    return __real_SDL_RenderCopy(r, t, src, dst);
+}
+int __wrap_SDL_RenderCopyF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect* dst) {
+    if (recording.on) {
+        Command& c = record(Op::COPY_F, r, t);
+        if ((c.hasSrc = src != nullptr)) c.src = *src;
+        if ((c.hasDst = dst != nullptr)) c.dstF = *dst;
+    }
+    return __real_SDL_RenderCopyF(r, t, src, dst);
+}
+int __wrap_SDL_RenderFillRect(SDL_Renderer* r, const SDL_Rect* rect) {
+    if (recording.on) {
+        Command& c = record(Op::FILL, r);
+        if ((c.hasDst = rect != nullptr)) c.dst = *rect;
+    }
+    return __real_SDL_RenderFillRect(r, rect);
+}
+int __wrap_SDL_RenderFillRectF(SDL_Renderer* r, const SDL_FRect* rect) {
+    if (recording.on) {
+        Command& c = record(Op::FILL_F, r);
+        if ((c.hasDst = rect != nullptr)) c.dstF = *rect;
+    }
+    return __real_SDL_RenderFillRectF(r, rect);
+}
+int __wrap_SDL_RenderFillRects(SDL_Renderer* r, const SDL_Rect* rects, int n) {
+    if (recording.on) {
+        Command& c = record(Op::FILLS, r);
+        c.first = recording.rects.size();
+        c.count = static_cast<std::size_t>(std::max(0, n));
+        recording.rects.insert(recording.rects.end(), rects, rects + c.count);
+    }
+    return __real_SDL_RenderFillRects(r, rects, n);
+}
+int __wrap_SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+    if (recording.on) {
+        Command& c = record(Op::GEOMETRY, r, t);
+        c.first = recording.vertices.size();
+        c.count = static_cast<std::size_t>(std::max(0, nv));
+        recording.vertices.insert(recording.vertices.end(), v, v + c.count);
+        c.firstIndex = recording.indices.size();
+        c.indexCount = idx ? static_cast<std::size_t>(std::max(0, ni)) : 0;
+        if (idx) recording.indices.insert(recording.indices.end(), idx, idx + c.indexCount);
+    }
+    return __real_SDL_RenderGeometry(r, t, v, nv, idx, ni);
+}
+void __wrap_SDL_RenderPresent(SDL_Renderer* r) {
+    if (recording.on) record(Op::PRESENT, r);
+    __real_SDL_RenderPresent(r);
+}
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double STEP = 1.0 / 60.0;
+
+double millisSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+platform::App& app() { return platform::App::instance(); }
+vorn::Global& global() { return *vorn::Global::getInstance(); }
+
+// One frame as the real loop runs it. Frames in which nothing changed are not drawn by the
+// game, so the draw is asked for: these figures are what a frame costs when it is drawn.
+void frame() { app().step(STEP); }
+
+// ---- getting the game into each state ----------------------------------------------------------
+
+// The booted game of the benchmark running now; kept over its repetitions, made anew for the next.
+std::unique_ptr<GameHarness> harness;
+std::string harnessFor;
+
+bool settle() {
+    return harness->settle();
+}
+
+void closeDialog() {
+    auto& wd = *TGlobalClass::_windowDisplay;
+    wd.hideAllWindow(vorn::Global::GAMESCREEN_ID);
+    if (wd._blackScreen) wd._blackScreen->setVisible(false);
+}
+
+bool bootWithProfile() {
+    if (!harness->boot()) return false;
+    if (TSaveGame::currentPlayer.name.empty()) {
+        TSaveGame::usedSlot[0] = true;
+        TSaveGame::playerName[0] = "Ann";
+        TSaveGame::lastPlayer = 1;
+        TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
+        TSaveGame::loadPlayer(0);
+    }
+    return true;
+}
+
+void extrasMode(int mode, int style) {
+    TGlobalClass::arcadeMode = false;
+    TGlobalClass::gameMode = mode;
+    TGlobalClass::HOMode = style;
+    TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
+    TGlobalClass::newGame = true;
+    TGlobalClass::loadGame = false;
+}
+
+void match3Level() {
+    auto& p = TSaveGame::currentPlayer;
+    p.startedArcade = true;
+    p.currentLevelArcade = 4;
+    p.match3Level = 0;
+    p.startedMatch3 = false;
+    TGlobalClass::arcadeMode = true;
+    TGlobalClass::loadGame = false;
+}
+
+// A stage point on the scene's bare background.
+std::optional<platform::Point> backgroundPoint() {
+    GameScreen& gs = *global().gameScreen;
+    for (float y = 20; y < 590; y += 7)
+        for (float x = 220; x < 1010; x += 7)
+            if (app().objectAt(x, y) == gs._background.get()) return platform::Point{x, y};
+    return std::nullopt;
+}
+
+struct Scenario {
+    const char* name;
+    // Brings the booted game into the state; false when it could not.
+    std::function<bool()> enter;
+};
+
+bool enterPlay(int mode, int style) {
+    extrasMode(mode, style);
+    harness->game().fadeToScreen(global().gameScreen);
+    return settle() && harness->currentScreen() == global().gameScreen.get();
+}
+
+// The state after its opening animations: a few seconds of frames.
+bool rest(bool ok) {
+    if (ok) harness->step(240);
+    return ok;
+}
+
+const Scenario SCENARIOS[] = {
+    {"Title", [] { return rest(true); }},
+    {"ClassicAtRest", [] {
+         if (!enterPlay(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE)) return false;
+         closeDialog();
+         return rest(true);
+     }},
+    {"ClassicZoomed", [] {
+         if (!enterPlay(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE)) return false;
+         closeDialog();
+         harness->step();
+         auto at = backgroundPoint();
+         if (!at) return false;
+         app().injectWheel(at->x, at->y, 4);
+         harness->step(8);
+         app().injectWheel(at->x, at->y, 4);
+         harness->step(8);
+         return rest(global().gameScreen->zoomContainer && global().gameScreen->zoomContainer->scaleX() > 1.5f);
+     }},
+    {"Night", [] {
+         if (!enterPlay(ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE)) return false;
+         closeDialog();
+         return rest(true);
+     }},
+    {"MagicLens", [] {
+         if (!enterPlay(ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE)) return false;
+         closeDialog();
+         return rest(true);
+     }},
+    {"StartDialogOpen", [] {
+         // The second Arcade level opens with the zoom help over the dimmed scene.
+         TGlobalClass::arcadeMode = true;
+         TGlobalClass::newGame = false;
+         TGlobalClass::loadGame = false;
+         global().gameScreen->currentLevelArcade = 2;
+         global().gameScreen->bonusLevel = false;
+         harness->game().fadeToScreen(global().gameScreen);
+         return rest(settle() && TGlobalClass::_windowDisplay->_blackScreen->visible());
+     }},
+    {"Match3", [] {
+         match3Level();
+         harness->game().fadeToScreen(global()._match3Screen);
+         if (!settle() || harness->currentScreen() != global()._match3Screen.get()) return false;
+         closeDialog();
+         return rest(true);
+     }},
+};
+
+bool prepare(benchmark::State& state, const std::string& name, const std::function<bool()>& enter) {
+    if (harnessFor == name && harness) return true;
+    harness.reset();
+    harnessFor.clear();
+    harness = std::make_unique<GameHarness>();
+    if (!bootWithProfile() || !enter()) {
+        state.SkipWithError(("could not reach " + name).c_str());
+        harness.reset();
+        return false;
+    }
+    harnessFor = name;
+    // A look at what is being measured: GLOAM_BENCH_SHOTS names a folder for one picture each.
+    if (const char* shots = std::getenv("GLOAM_BENCH_SHOTS")) app().saveScreenshot(std::string(shots) + "/" + name + ".png");
+    return true;
+}
+
+// Times one recorded frame's SDL calls on their own.
+double floorMs(int frames) {
+    recording.clear();
+    recording.on = true;
+    frame();
+    recording.on = false;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) replay();
+    return millisSince(t0) / frames;
+}
+
+void BM_Frame(benchmark::State& state, const Scenario& scenario) {
+    if (!prepare(state, scenario.name, scenario.enter)) return;
+    double spent = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        frame();
+        spent += millisSince(t0);
+    }
+    const double perFrame = spent / std::max<benchmark::IterationCount>(1, state.iterations());
+    const double floor = floorMs(60);
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? perFrame / floor : 0;
+    state.counters["draws"] = static_cast<double>(recording.commands.size());
+}
+
+// Loads: from the level running now through the fade into a fresh one of the same kind; the
+// longest frame on the way is what the player sees stutter.
+struct LoadCase {
+    const char* name;
+    std::function<bool()> begin;  // sets the game up for the next load and starts its fade
+    vorn::Screen* (*target)();
+};
+
+bool startLoad(int mode, int style) {
+    extrasMode(mode, style);
+    harness->game().fadeToScreen(global().gameScreen);
+    return true;
+}
+
+const LoadCase LOADS[] = {
+    {"LoadClassic", [] { return startLoad(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE); },
+     [] { return static_cast<vorn::Screen*>(global().gameScreen.get()); }},
+    {"LoadNight", [] { return startLoad(ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE); },
+     [] { return static_cast<vorn::Screen*>(global().gameScreen.get()); }},
+    {"LoadMagicLens", [] { return startLoad(ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE); },
+     [] { return static_cast<vorn::Screen*>(global().gameScreen.get()); }},
+    {"LoadMatch3", [] {
+         match3Level();
+         harness->game().fadeToScreen(global()._match3Screen);
+         return true;
+     },
+     [] { return static_cast<vorn::Screen*>(global()._match3Screen.get()); }},
+    {"LoadTitle", [] {
+         harness->game().fadeToScreen(global()._mainMenuScreen);
+         return true;
+     },
+     [] { return static_cast<vorn::Screen*>(global()._mainMenuScreen.get()); }},
+};
+
+void BM_Load(benchmark::State& state, const LoadCase& load) {
+    // Each load starts from a level of Classic at rest.
+    auto fromClassic = [] {
+        if (!enterPlay(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE)) return false;
+        closeDialog();
+        return rest(true);
+    };
+    if (!prepare(state, std::string(load.name), fromClassic)) return;
+    double worst = 0, total = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Back to a Classic level at rest, untimed.
+        if (harness->currentScreen() != global().gameScreen.get() || !global().gameScreen->_HOClass) {
+            if (!fromClassic()) {
+                state.SkipWithError("could not go back to a Classic level");
+                return;
+            }
+        }
+        closeDialog();
+        harness->step(30);
+        state.ResumeTiming();
+        load.begin();
+        bool done = false;
+        for (int i = 0; i < 900 && !done; ++i) {
+            const auto t0 = Clock::now();
+            frame();
+            const double ms = millisSince(t0);
+            worst = std::max(worst, ms);
+            total += ms;
+            ++frames;
+            vorn::Screen* s = harness->currentScreen();
+            done = s == load.target() && s->ready && !global()._onFade;
+        }
+        if (!done) {
+            state.SkipWithError("the load did not finish");
+            return;
+        }
+    }
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["mean_frame_ms"] = total / std::max(1L, frames);
+    state.counters["frames_per_load"] = static_cast<double>(frames) / std::max<benchmark::IterationCount>(1, state.iterations());
+}
+
+// ---- the floor on its own: a plain SDL loop drawing one full-window picture ---------------------
+
+void BM_PlainSdlFullWindowCopy(benchmark::State& state) {
+    if (!prepare(state, "Title", [] { return rest(true); })) return;
+    recording.clear();
+    recording.on = true;
+    frame();
+    recording.on = false;
+    SDL_Renderer* r = recording.commands.empty() ? nullptr : recording.commands.front().renderer;
+    const auto format = static_cast<Uint32>(state.range(0));
+    SDL_Texture* t = r ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, 1024, 600) : nullptr;
+    if (!t) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    std::vector<uint32_t> px(1024 * 600, 0xFF336699u);
+    SDL_UpdateTexture(t, nullptr, px.data(), 1024 * 4);
+    __real_SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(state.range(1)));
+    for (auto _ : state) {
+        __real_SDL_RenderClear(r);
+        __real_SDL_RenderCopy(r, t, nullptr, nullptr);
+        __real_SDL_RenderPresent(r);
+    }
+    SDL_DestroyTexture(t);
+}
+BENCHMARK(BM_PlainSdlFullWindowCopy)
+    ->ArgNames({"format", "blend"})
+    ->Args({SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE})
+    ->Args({SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND})
+    ->Args({SDL_PIXELFORMAT_RGB888, SDL_BLENDMODE_NONE})
+    ->Unit(benchmark::kMillisecond);
+
+struct Registration {
+    Registration() {
+        // Under CTest or by hand: the headless drivers and the data folder this tree generated.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("GLOAMSTEAD_DATA", GLOAM_BENCH_DATA_DIR, 0);
+        for (const Scenario& s : SCENARIOS)
+            benchmark::RegisterBenchmark(("BM_Frame/" + std::string(s.name)).c_str(), BM_Frame, s)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(240);
+        for (const LoadCase& l : LOADS)
+            benchmark::RegisterBenchmark(("BM_Load/" + std::string(l.name)).c_str(), BM_Load, l)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    }
+};
+const Registration registration;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    harness.reset();
+    return 0;
+}
