@@ -1,11 +1,14 @@
 #include "utilities/Spotlight.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/assets/AssetManager.h"
 #include "platform/core/Log.h"
+#include "platform/display/RenderSupport.h"
 
 namespace utilities {
 namespace {
@@ -13,6 +16,20 @@ namespace {
 platform::BitmapDataPtr& ovalCache() {
     static platform::BitmapDataPtr oval;
     return oval;
+}
+
+// The light's pictures made last, by size and darkness: a pinch makes a new one each frame, and
+// every Night level starts with the same one.
+struct KeptPicture {
+    int w = 0, h = 0;
+    uint32_t argb = 0;  // the dark layer's colour and opacity
+    platform::TexturePtr texture;
+};
+constexpr std::size_t KEPT_PICTURES = 4;
+
+std::vector<KeptPicture>& keptPictures() {
+    static std::vector<KeptPicture> kept;
+    return kept;
 }
 
 // Stands in for a missing oval file: the same soft disc, opaque to 70% of its radius.
@@ -30,9 +47,44 @@ platform::BitmapDataPtr drawnOval() {
     return bmp;
 }
 
-platform::RenderTexturePtr halfBuffer(float width, float height) {
-    return platform::RenderTexture::create(std::max(1, static_cast<int>(std::ceil(width / 2))),
-                                           std::max(1, static_cast<int>(std::ceil(height / 2))));
+// The dark layer of colour and opacity `argb` with the oval, stretched to w x h, erased from it.
+// The oval's alpha is sampled between its pixels, so its soft rim stays soft at any size.
+platform::BitmapDataPtr lightPicture(const platform::BitmapData& oval, int w, int h, uint32_t argb) {
+    auto out = std::make_shared<platform::BitmapData>(w, h, 0);
+    const int ow = oval.width(), oh = oval.height();
+    const uint32_t dark = argb >> 24, rgb = argb & 0xFFFFFFu;
+    if (ow <= 0 || oh <= 0) {
+        std::fill(out->pixels().begin(), out->pixels().end(), argb);
+        return out;
+    }
+    const std::vector<uint32_t>& src = oval.pixels();
+    auto alphaAt = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= ow || y >= oh) return 0;
+        return static_cast<int>(src[static_cast<std::size_t>(y) * ow + x] >> 24);
+    };
+    // Horizontal sample positions and weights, the same for every row.
+    std::vector<std::array<int, 3>> cols(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const float u = (x + 0.5f) * ow / w - 0.5f;
+        const int u0 = static_cast<int>(std::floor(u));
+        cols[static_cast<std::size_t>(x)] = {u0, u0 + 1, static_cast<int>(std::lround((u - u0) * 256))};
+    }
+    std::vector<uint32_t>& px = out->pixels();
+    for (int y = 0; y < h; ++y) {
+        const float v = (y + 0.5f) * oh / h - 0.5f;
+        const int v0 = static_cast<int>(std::floor(v));
+        const int fy = static_cast<int>(std::lround((v - v0) * 256));
+        uint32_t* row = px.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const auto& c = cols[static_cast<std::size_t>(x)];
+            const int top = alphaAt(c[0], v0) * (256 - c[2]) + alphaAt(c[1], v0) * c[2];
+            const int bottom = alphaAt(c[0], v0 + 1) * (256 - c[2]) + alphaAt(c[1], v0 + 1) * c[2];
+            const int light = (top * (256 - fy) + bottom * fy + (1 << 15)) >> 16;  // 0..255
+            const uint32_t a = (dark * static_cast<uint32_t>(255 - light) + 127) / 255;
+            row[x] = (a << 24) | rgb;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -51,11 +103,13 @@ platform::BitmapDataPtr Spotlight::ovalBitmap() {
     return oval;
 }
 
-void Spotlight::resetForTests() { ovalCache().reset(); }
+void Spotlight::resetForTests() {
+    ovalCache().reset();
+    keptPictures().clear();
+}
 
-Spotlight::Spotlight(float width, float height)
-    : platform::Image(halfBuffer(width, height)), scrWidth(width), scrHeight(height) {
-    mBuffer = std::static_pointer_cast<platform::RenderTexture>(texture());
+Spotlight::Spotlight(float width, float height) : platform::Image(nullptr), scrWidth(width), scrHeight(height) {
+    setSize(width / 2, height / 2);
 }
 
 Spotlight::~Spotlight() = default;
@@ -76,29 +130,70 @@ void Spotlight::create(float alpha, uint32_t color) {
 
 void Spotlight::updateSpot(float x, float y, float width, float height) {
     if (isDisposed() || !mSpot) return;
-    const float oldX = mSpot->x(), oldY = mSpot->y(), oldW = mSpot->width(), oldH = mSpot->height();
+    const float oldW = mSpot->width(), oldH = mSpot->height();
     mSpot->setPosition(x / 2, y / 2);
     if (width > 0) mSpot->setWidth(width / 2);
     if (height > 0) mSpot->setHeight(height / 2);
-    // The finger reports every small move; a light that stays put keeps its picture.
-    if (mSpot->x() == oldX && mSpot->y() == oldY && mSpot->width() == oldW && mSpot->height() == oldH) return;
-    drawElements();
+    // A light that only moves keeps its picture.
+    if (mSpot->width() != oldW || mSpot->height() != oldH) drawElements();
 }
 
 void Spotlight::drawElements() {
-    if (!mBuffer || !mOverlay || !mSpot) return;
-    mBuffer->clear();
-    mBuffer->drawBundled([this] {
-        mBuffer->draw(*mOverlay, mAlpha);
-        mBuffer->draw(*mSpot);
-    });
+    if (!mOverlay || !mSpot) return;
+    const int w = std::max(1, static_cast<int>(std::lround(mSpot->width() * 2)));
+    const int h = std::max(1, static_cast<int>(std::lround(mSpot->height() * 2)));
+    const uint32_t argb = (static_cast<uint32_t>(std::lround(std::clamp(mAlpha, 0.0f, 1.0f) * 255)) << 24) |
+                          (mOverlay->color() & 0xFFFFFFu);
+    auto& kept = keptPictures();
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptPicture& k) { return k.w == w && k.h == h && k.argb == argb; });
+    if (it == kept.end()) {
+        if (kept.size() >= KEPT_PICTURES) kept.erase(kept.begin());
+        kept.push_back({w, h, argb, platform::Texture::fromBitmap(lightPicture(*ovalBitmap(), w, h, argb), 1.0f, true)});
+        it = kept.end() - 1;
+    } else {
+        std::rotate(it, it + 1, kept.end());  // the one used last goes to the end
+        it = kept.end() - 1;
+    }
+    mBuffer = it->texture;
+    setTexture(mBuffer);
+    setSize(scrWidth / 2, scrHeight / 2);  // the overlay's own size stays, whatever the light's
     ++redraws_;
+}
+
+void Spotlight::render(platform::RenderSupport& support, float parentAlpha) {
+    if (!mBuffer || !mOverlay || !mSpot) return;
+    const float a = parentAlpha * alpha();
+    // Screen pixels of the overlay, at whole pixels so that the bands meet the light exactly.
+    const float sw = scrWidth, sh = scrHeight;
+    const float w = static_cast<float>(std::lround(mBuffer->width())), h = static_cast<float>(std::lround(mBuffer->height()));
+    const float l = std::round(mSpot->x() * 2 - w / 2), t = std::round(mSpot->y() * 2 - h / 2);
+    auto place = [&](float x, float y) {
+        platform::Matrix m;
+        m.tx = x / 2;
+        m.ty = y / 2;
+        support.pushMatrix(m);
+    };
+    auto band = [&](float x, float y, float bw, float bh) {
+        if (bw <= 0 || bh <= 0) return;
+        place(x, y);
+        support.drawQuad(bw / 2, bh / 2, mOverlay->color(), a * mAlpha, platform::BlendMode::NORMAL);
+        support.popMatrix();
+    };
+    support.pushClipRect({0, 0, sw / 2, sh / 2});
+    band(0, 0, sw, t);
+    band(0, t + h, sw, sh - (t + h));
+    band(0, t, l, h);
+    band(l + w, t, sw - (l + w), h);
+    place(l, t);
+    support.drawTexture(*mBuffer, w / 2, h / 2, {platform::Point{0, 0}, {1, 0}, {0, 1}, {1, 1}}, 0xFFFFFF, a,
+                        platform::BlendMode::NORMAL);
+    support.popMatrix();
+    support.popClipRect();
 }
 
 void Spotlight::dispose() {
     if (isDisposed()) return;
-    if (mBuffer) mBuffer->dispose();
-    mBuffer.reset();
+    mBuffer.reset();  // the picture itself stays kept for the next level
     if (mSpot) {
         if (mSpot->texture()) mSpot->texture()->dispose();
         mSpot->dispose();

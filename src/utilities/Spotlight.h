@@ -7,9 +7,11 @@
 
 namespace utilities {
 
-// The Night darkness: a dark layer with a soft oval of light erased from it. It is drawn into its
-// own texture at half the screen resolution and shown at twice that size, and it is redrawn only
-// when the light moves or changes size.
+// The Night darkness: a dark layer with a soft oval of light erased from it. The overlay keeps
+// the light's place and size at half the screen resolution (it is shown at twice its size), but
+// draws at full resolution: the dark layer as plain bands around the light, and the light as a
+// picture of its own size on screen. Moving the light only places that picture again; a new
+// size makes a new one, and the pictures of the sizes used last are kept for the next level.
 class Spotlight : public platform::Image {
 public:
     // The oval picture, at the root of the data folder.
@@ -22,17 +24,21 @@ public:
     // (x, y): the light's centre in the overlay's own coordinates at screen size; a width or height
     // above 0 sets the light's size on screen, 0 keeps it.
     void updateSpot(float x, float y, float width = 0, float height = 0);
+    void render(platform::RenderSupport& support, float parentAlpha) override;
     void dispose() override;
 
-    // How often the buffer has been drawn.
+    // How often the light's picture has been made.
     int redrawCount() const { return redraws_; }
-    // Forgets the decoded oval, so that the next overlay reads the file again.
+    // Forgets the decoded oval and the kept pictures, so that the next overlay starts afresh.
     static void resetForTests();
 
     float scrWidth = 0, scrHeight = 0;
     float mAlpha = 0.7f;
-    platform::RenderTexturePtr mBuffer;
+    // The light's picture at its size on screen: the dark layer with the oval erased.
+    platform::TexturePtr mBuffer;
+    // The dark layer: its colour, over the overlay's size (half resolution).
     platform::QuadPtr mOverlay;
+    // The oval, centred on the light; its place and size are the light's at half resolution.
     platform::ImagePtr mSpot;
 
 private:

@@ -16,7 +16,9 @@
 #include "TWindowDisplay.h"
 #include "PlaySupport.h"
 #include "platform/app/App.h"
+#include "platform/assets/AssetManager.h"
 #include "platform/display/Image.h"
+#include "platform/display/Texture.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
 #include "support/HeadlessApp.h"
@@ -46,12 +48,17 @@ protected:
 
     void SetUp() override {
         HeadlessAppTest::SetUp();
+        Spotlight::resetForTests();
         stage().addChild(std::make_shared<platform::Quad>(1024.0f, 600.0f, 0xFFFFFF));
         spot = std::make_shared<Spotlight>(824.0f, 600.0f);
         spot->create(0.8f, 0x000000);
         spot->setPosition(204, 0);
         stage().addChild(spot);
         spot->updateSpot(412, 300, 200, 200);
+    }
+    void TearDown() override {
+        Spotlight::resetForTests();
+        HeadlessAppTest::TearDown();
     }
     bool lit(float x, float y) { return pixel(static_cast<int>(x), static_cast<int>(y)) == WHITE; }
     bool dim(float x, float y) {
@@ -60,18 +67,11 @@ protected:
         if (!ok) ADD_FAILURE() << std::hex << "pixel at " << std::dec << x << "," << y << std::hex << ": " << p;
         return ok;
     }
-    // Buffer alpha at a point of the overlay at screen size.
-    int bufferAlpha(float x, float y) {
-        return static_cast<int>(spot->mBuffer->rootBitmap()->getPixel32(static_cast<int>(x / 2), static_cast<int>(y / 2)) >>
-                                24);
-    }
 
     std::shared_ptr<Spotlight> spot;
 };
 
-TEST_F(SpotlightStageTest, IsAHalfSizeBufferShownAtTwiceItsSizeThatTakesNoTouch) {
-    EXPECT_EQ(spot->mBuffer->rootBitmap()->width(), 412);
-    EXPECT_EQ(spot->mBuffer->rootBitmap()->height(), 300);
+TEST_F(SpotlightStageTest, KeepsTheLightAtHalfScaleAndTakesNoTouch) {
     EXPECT_FLOAT_EQ(spot->scaleX(), 2);
     EXPECT_FLOAT_EQ(spot->scaleY(), 2);
     EXPECT_FLOAT_EQ(spot->width(), 824);
@@ -79,11 +79,14 @@ TEST_F(SpotlightStageTest, IsAHalfSizeBufferShownAtTwiceItsSizeThatTakesNoTouch)
     EXPECT_FALSE(spot->touchable());
     EXPECT_NE(app().objectAt(700, 100), spot.get());
     EXPECT_EQ(spot->mSpot->blendMode(), platform::BlendMode::ERASE);
-    // The oval in the buffer is half the light's size on screen, centred on its position.
+    // The oval is half the light's size on screen, centred on its position.
     EXPECT_FLOAT_EQ(spot->mSpot->x(), 206);
     EXPECT_FLOAT_EQ(spot->mSpot->y(), 150);
     EXPECT_FLOAT_EQ(spot->mSpot->width(), 100);
     EXPECT_FLOAT_EQ(spot->mSpot->height(), 100);
+    // The light's own picture is made at its size on screen.
+    EXPECT_EQ(spot->mBuffer->rootBitmap()->width(), 200);
+    EXPECT_EQ(spot->mBuffer->rootBitmap()->height(), 200);
 }
 
 TEST_F(SpotlightStageTest, TheSceneShowsAtAFifthOutsideTheHoleAndFullyInIt) {
@@ -103,7 +106,61 @@ TEST_F(SpotlightStageTest, TheSceneShowsAtAFifthOutsideTheHoleAndFullyInIt) {
     EXPECT_TRUE(lit(150, 300));
 }
 
-TEST_F(SpotlightStageTest, MovingTheHoleRedrawsTheWholeBuffer) {
+// The darkness as it was first drawn: a half-size buffer holding the dark layer with the oval
+// erased from it, shown at twice its size. The overlay draws at full size; it must look the same.
+TEST_F(SpotlightStageTest, LooksLikeTheHalfSizeBufferStretchedOverTheStage) {
+    auto oval = platform::BitmapData::load(platform::AssetManager::resolve(Spotlight::OVAL_IMG_CLS));
+    ASSERT_NE(oval, nullptr);
+    auto ovalImage = std::make_shared<platform::Image>(platform::Texture::fromBitmap(oval, 1.0f, true));
+    ovalImage->setPivotX(ovalImage->texture()->width() / 2);
+    ovalImage->setPivotY(ovalImage->texture()->height() / 2);
+    ovalImage->setBlendMode(platform::BlendMode::ERASE);
+    platform::Quad layer(412, 300, 0x000000);
+    auto buffer = platform::RenderTexture::create(412, 300);
+    auto reference = std::make_shared<platform::Image>(buffer);
+    reference->setPosition(204, 0);
+    reference->setScale(2);
+    stage().addChild(reference);
+
+    struct Case {
+        float x, y, size;
+    };
+    for (const Case& c : {Case{412, 300, 200}, Case{130.5f, 77, 200}, Case{700, 520, 400}, Case{-30, 300, 200},
+                          Case{600, 250, 287}}) {
+        spot->updateSpot(c.x, c.y, c.size, c.size);
+        ovalImage->setPosition(c.x / 2, c.y / 2);
+        ovalImage->setWidth(c.size / 2);
+        ovalImage->setHeight(c.size / 2);
+        buffer->clear();
+        buffer->drawBundled([&] {
+            buffer->draw(layer, 0.8f);
+            buffer->draw(*ovalImage);
+        });
+        spot->setVisible(true);
+        reference->setVisible(false);
+        const std::vector<uint32_t> drawn = pixels();
+        spot->setVisible(false);
+        reference->setVisible(true);
+        const std::vector<uint32_t> expected = pixels();
+        reference->setVisible(false);
+        spot->setVisible(true);
+        // Away from the soft rim the two agree but for rounding; on the rim the oval is
+        // sampled a little differently.
+        int worst = 0, offRim = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * 1024 + x;
+                const int d = std::abs(channel(drawn[i], 8) - channel(expected[i], 8));
+                worst = std::max(worst, d);
+                const float r = std::hypot(x - (204 + c.x), y - c.y) / (c.size / 2);
+                if (d > 2 && (r < 0.5f || r > 1.05f)) ++offRim;
+            }
+        EXPECT_LE(worst, 16) << c.x << "," << c.y << " size " << c.size;
+        EXPECT_EQ(offRim, 0) << c.x << "," << c.y << " size " << c.size;
+    }
+}
+
+TEST_F(SpotlightStageTest, TheHoleFollowsEveryMoveAndResize) {
     struct Case {
         float x, y, w, h;        // the call
         float cx, cy;            // expected stage centre
@@ -130,40 +187,58 @@ TEST_F(SpotlightStageTest, MovingTheHoleRedrawsTheWholeBuffer) {
         oldY = c.cy;
     }
     spot->updateSpot(600, 400, 400, 400);
-    // A 400 x 400 light is drawn from a 200 x 200 oval in the buffer.
+    // A 400 x 400 light: the oval at half that size, the light's picture at the full size.
     EXPECT_FLOAT_EQ(spot->mSpot->width(), 200);
     EXPECT_FLOAT_EQ(spot->mSpot->height(), 200);
+    EXPECT_EQ(spot->mBuffer->rootBitmap()->width(), 400);
 }
 
 TEST_F(SpotlightStageTest, AHoleBeyondTheEdgeClearsOnlyWhatLiesInside) {
     spot->updateSpot(0, 300, 200, 200);
-    EXPECT_EQ(bufferAlpha(0, 300), 0);
-    EXPECT_EQ(bufferAlpha(50, 300), 0);
-    EXPECT_EQ(bufferAlpha(250, 300), 204);
-    EXPECT_EQ(bufferAlpha(0, 100), 204);
+    EXPECT_TRUE(lit(204 + 2, 300));
     EXPECT_TRUE(lit(204 + 20, 300));
     EXPECT_TRUE(dim(204 + 150, 300));
+    EXPECT_TRUE(dim(204 + 2, 100));
     EXPECT_TRUE(lit(190, 300));  // nothing spills left of the overlay
+    EXPECT_TRUE(lit(150, 300));
 
     spot->updateSpot(824, 600, 200, 200);  // the bottom-right corner
-    EXPECT_EQ(bufferAlpha(823, 599), 0);
-    EXPECT_EQ(bufferAlpha(0, 300), 204);  // the earlier hole is gone
+    EXPECT_TRUE(lit(1023, 599));
     EXPECT_TRUE(lit(1020, 595));
     EXPECT_TRUE(dim(1020, 400));
+    EXPECT_TRUE(dim(204 + 2, 300));  // the earlier hole is gone
+
+    spot->updateSpot(2000, -500, 200, 200);  // wholly outside: all dark
+    EXPECT_TRUE(dim(204, 0));
+    EXPECT_TRUE(dim(1023, 0));
+    EXPECT_TRUE(dim(1023, 599));
+    EXPECT_TRUE(dim(204, 599));
 }
 
-TEST_F(SpotlightStageTest, OnlyAMoveOrAResizeRedraws) {
+TEST_F(SpotlightStageTest, OnlyANewSizeMakesANewPictureAndSizesUsedLastAreKept) {
     const int before = spot->redrawCount();
+    const auto first = spot->mBuffer;
     spot->updateSpot(412, 300, 200, 200);
     spot->updateSpot(412, 300);
-    EXPECT_EQ(spot->redrawCount(), before);
+    spot->updateSpot(413, 300);  // a move places the same picture again
     stepFrames(5);
     EXPECT_EQ(spot->redrawCount(), before);
-    spot->updateSpot(413, 300);
+    EXPECT_EQ(spot->mBuffer, first);
     spot->updateSpot(413, 300, 220, 0);
-    EXPECT_EQ(spot->redrawCount(), before + 2);
+    EXPECT_EQ(spot->redrawCount(), before + 1);
     EXPECT_FLOAT_EQ(spot->mSpot->width(), 110);
     EXPECT_FLOAT_EQ(spot->mSpot->height(), 100);
+    EXPECT_EQ(spot->mBuffer->rootBitmap()->width(), 220);
+    EXPECT_EQ(spot->mBuffer->rootBitmap()->height(), 200);
+    // Back to the first size: its picture comes back, not a new one.
+    spot->updateSpot(413, 300, 200, 200);
+    EXPECT_EQ(spot->mBuffer, first);
+
+    // The next level's overlay starts from the same picture.
+    auto next = std::make_shared<Spotlight>(824.0f, 600.0f);
+    next->create(0.8f, 0x000000);
+    next->updateSpot(412, 300, 200, 200);
+    EXPECT_EQ(next->mBuffer, first);
 }
 
 TEST_F(SpotlightStageTest, TheDefaultDarknessIsDarkGreyAtSevenTenths) {
@@ -171,15 +246,20 @@ TEST_F(SpotlightStageTest, TheDefaultDarknessIsDarkGreyAtSevenTenths) {
     grey->create();
     EXPECT_FLOAT_EQ(grey->mAlpha, 0.7f);
     EXPECT_EQ(grey->mOverlay->color(), 0x333333u);
-    // The first picture has the oval at the middle, at the picture's own size.
-    EXPECT_EQ(grey->mBuffer->rootBitmap()->getPixel32(150, 150) >> 24, 0u);
-    EXPECT_EQ(grey->mBuffer->rootBitmap()->getPixel32(150 + 80, 150) >> 24, 0u);
-    const uint32_t corner = grey->mBuffer->rootBitmap()->getPixel32(0, 0);
-    EXPECT_EQ(corner, 0xB3333333u) << std::hex << corner;
+    // The first light is the oval at its own size, at the middle: clear in its middle, the dark
+    // layer in the corners of its picture.
+    const auto& light = *grey->mBuffer->rootBitmap();
+    const int w = static_cast<int>(grey->mSpot->texture()->width()) * 2;
+    ASSERT_EQ(light.width(), w);
+    EXPECT_EQ(light.getPixel32(w / 2, w / 2) >> 24, 0u);
+    EXPECT_EQ(light.getPixel32(w / 2 + 160, w / 2) >> 24, 0u);
+    EXPECT_EQ(light.getPixel32(0, 0), 0xB3333333u) << std::hex << light.getPixel32(0, 0);
+    EXPECT_FLOAT_EQ(grey->mSpot->x(), 150);
+    EXPECT_FLOAT_EQ(grey->mSpot->y(), 150);
 }
 
-TEST_F(SpotlightStageTest, DisposeReleasesTheBufferAndTheOval) {
-    std::weak_ptr<platform::Texture> buffer = spot->mBuffer;
+TEST_F(SpotlightStageTest, DisposeReleasesTheLightAndTheOval) {
+    std::weak_ptr<platform::Texture> oval = spot->mSpot->texture();
     spot->removeFromParent(true);
     EXPECT_TRUE(spot->isDisposed());
     EXPECT_EQ(spot->mBuffer, nullptr);
@@ -187,8 +267,9 @@ TEST_F(SpotlightStageTest, DisposeReleasesTheBufferAndTheOval) {
     EXPECT_EQ(spot->texture(), nullptr);
     spot->updateSpot(100, 100, 200, 200);  // harmless once disposed
     spot->dispose();
-    EXPECT_TRUE(buffer.expired());
+    EXPECT_TRUE(oval.expired());
     EXPECT_TRUE(lit(616 + 200, 300));
+    EXPECT_TRUE(lit(616, 300));
 }
 
 // ---- a Night level ----------------------------------------------------------------------------

@@ -225,3 +225,50 @@ TEST_F(RenderTest, TexCoordsPickPartsOfThePicture) {
         EXPECT_EQ(px[30 * 1024 + x0 + 32], cases[i].right) << i;
     }
 }
+
+// Large translucent rectangles are drawn from a picture of their colour: the same pixels as a
+// blended fill (within rounding), over whatever lies beneath, wherever they fall.
+TEST_F(RenderTest, TranslucentRectanglesBlendOverWhatLiesBeneath) {
+    auto ramp = std::make_shared<BitmapData>(1024, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1024; ++x)
+            ramp->setPixel32(x, y, 0xFF000000u | (static_cast<uint32_t>(x / 4) << 16) | (static_cast<uint32_t>(y * 255 / 599) << 8) | 0x40u);
+    auto below = std::make_shared<Image>(Texture::fromBitmap(ramp));
+    below->setBlendMode(BlendMode::NONE);
+    stage().addChild(below);
+    struct Case {
+        float x, y, w, h;
+        uint32_t rgb;
+        float alpha;
+    } cases[] = {
+        {0, 0, 1024, 600, 0x000000, 0.8f},      // a dialog's backdrop
+        {200.6f, 10.3f, 300.5f, 200.7f, 0xFFFFFF, 0.5f},
+        {-100, 450, 400, 400, 0x3366CC, 0.25f},  // partly off the stage
+        {900, 20, 30, 30, 0xFF0000, 0.6f},       // a small one
+    };
+    for (const Case& c : cases) {
+        auto q = quad(c.x, c.y, c.w, c.h, c.rgb);
+        q->setAlpha(c.alpha);
+        stage().addChild(q);
+        const auto px = pixels();
+        q->removeFromParent();
+        const int x0 = static_cast<int>(c.x), y0 = static_cast<int>(c.y);
+        const int x1 = x0 + static_cast<int>(c.w), y1 = y0 + static_cast<int>(c.h);
+        const int a = static_cast<int>(std::lround(c.alpha * 255));
+        int wrong = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                uint32_t expected = ramp->getPixel32(x, y);
+                if (x >= x0 && x < x1 && y >= y0 && y < y1) {
+                    uint32_t mixed = 0xFF000000u;
+                    for (int shift : {16, 8, 0}) {
+                        const int s = static_cast<int>((c.rgb >> shift) & 0xFF), d = static_cast<int>((expected >> shift) & 0xFF);
+                        mixed |= static_cast<uint32_t>((s * a + d * (255 - a) + 127) / 255) << shift;
+                    }
+                    expected = mixed;
+                }
+                if (!near(px[static_cast<std::size_t>(y) * 1024 + x], expected, 1)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
+    }
+}

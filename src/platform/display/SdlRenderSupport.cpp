@@ -43,6 +43,16 @@ bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
 
 }  // namespace
 
+SdlRenderSupport::SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SdlRenderSupport::~SdlRenderSupport() {
+    for (Solid& s : solids_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+}
+
 SdlRenderSupport* SdlRenderSupport::overlay() { return overlaySupport; }
 void SdlRenderSupport::setOverlay(SdlRenderSupport* s) { overlaySupport = s; }
 
@@ -248,6 +258,7 @@ void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, Ble
     if (m.b == 0 && m.c == 0) {
         float x0 = m.tx, x1 = m.tx + w * m.a, y0 = m.ty, y1 = m.ty + h * m.d;
         SDL_FRect rect{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        if (blend == BlendMode::NORMAL && c.a > 0 && c.a < 255 && drawSolid(rect, c)) return;
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(r_, &rect);
         return;
@@ -259,6 +270,40 @@ void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, Ble
         vx.tex_coord = {0, 0};
     }
     SDL_RenderGeometry(r_, nullptr, v, 4, QUAD_INDICES, 6);
+}
+
+bool SdlRenderSupport::drawSolid(const SDL_FRect& f, SDL_Color c) {
+    constexpr std::size_t KEPT = 4;
+    constexpr int SMALL = 64 * 64;  // below this a fill costs next to nothing anyway
+    if (!software_) return false;
+    // The pixels the renderer would fill: it cuts the corners to whole pixels.
+    SDL_Rect rect{static_cast<int>(f.x), static_cast<int>(f.y), std::max(static_cast<int>(f.w), 1),
+                  std::max(static_cast<int>(f.h), 1)};
+    const SDL_Rect target{0, 0, tw_, th_};
+    if (!SDL_IntersectRect(&rect, &target, &rect)) return true;
+    if (rect.w * rect.h < SMALL) return false;
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    auto it = std::find_if(solids_.begin(), solids_.end(), [rgb](const Solid& s) { return s.rgb == rgb; });
+    if (it == solids_.end() || it->w < rect.w || it->h < rect.h) {
+        const int w = std::max(tw_, it == solids_.end() ? 0 : it->w), h = std::max(th_, it == solids_.end() ? 0 : it->h);
+        SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) return false;
+        std::vector<uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u | rgb);
+        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        if (it != solids_.end()) {
+            SDL_DestroyTexture(it->texture);
+            solids_.erase(it);
+        } else if (solids_.size() >= KEPT) {
+            SDL_DestroyTexture(solids_.front().texture);
+            solids_.erase(solids_.begin());
+        }
+        solids_.push_back(Solid{rgb, t, w, h});
+        it = solids_.end() - 1;
+    }
+    const SDL_Rect src{0, 0, rect.w, rect.h};
+    prepare(it->texture, SDL_BLENDMODE_BLEND, SDL_Color{255, 255, 255, c.a});
+    SDL_RenderCopy(r_, it->texture, &src, &rect);
+    return true;
 }
 
 void SdlRenderSupport::pushClipRect(const Rect& local) {

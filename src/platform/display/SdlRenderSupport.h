@@ -14,7 +14,10 @@ namespace platform {
 // drawn piece by piece: each tile draws the part of the quad that maps into it.
 class SdlRenderSupport : public RenderSupport {
 public:
-    explicit SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {}
+    explicit SdlRenderSupport(SDL_Renderer* renderer);
+    ~SdlRenderSupport() override;
+    SdlRenderSupport(const SdlRenderSupport&) = delete;
+    SdlRenderSupport& operator=(const SdlRenderSupport&) = delete;
 
     // Starts a pass over a target of the given pixel size with `base` as the stage transform.
     void begin(const Matrix& base, int targetWidth, int targetHeight);
@@ -45,7 +48,18 @@ private:
                        SDL_BlendMode blend);
     void applyClip();
     void quadCorners(float w, float h, SDL_Vertex* v) const;
+    // A translucent rectangle as a copy of a picture of its colour (false: fill it). The software
+    // renderer blends one colour at one alpha over a whole copy several times faster than it
+    // blends a filled rectangle, to the same pixels but for rounding.
+    bool drawSolid(const SDL_FRect& rect, SDL_Color c);
     SDL_Renderer* r_;
+    bool software_ = false;
+    struct Solid {
+        uint32_t rgb = 0;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    std::vector<Solid> solids_;  // the colours in use, the one made last at the back
     std::vector<SDL_Rect> clips_;
     bool clipEmpty_ = false;
     int tw_ = 0, th_ = 0;
