@@ -272,3 +272,33 @@ TEST_F(RenderTest, TranslucentRectanglesBlendOverWhatLiesBeneath) {
         EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
     }
 }
+
+// A picture drawn without blending at an alpha below 1 shows its colours darkened; drawn so again
+// it comes from a darkened copy, to the same pixels, and a new alpha darkens it anew.
+TEST_F(RenderTest, APictureDrawnDarkenedWithoutBlendingKeepsItsColours) {
+    auto ramp = std::make_shared<BitmapData>(512, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 512; ++x)
+            ramp->setPixel32(x, y, 0xFF000000u | (static_cast<uint32_t>(x / 2) << 16) | (static_cast<uint32_t>(y * 255 / 299) << 8) | 0xC0u);
+    auto atlas = Texture::fromBitmap(ramp);
+    auto picture = std::make_shared<Image>(Texture::fromTexture(atlas, Rect{100, 50, 300, 200}));
+    picture->setBlendMode(BlendMode::NONE);
+    picture->setPosition(40, 30);
+    stage().addChild(picture);
+    for (float alpha : {0.3f, 0.3f, 0.3f, 0.55f, 0.55f}) {
+        picture->setAlpha(alpha);
+        const uint32_t m = static_cast<uint32_t>(std::lround(alpha * 255));
+        const auto px = pixels();
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const uint32_t c = ramp->getPixel32(100 + x, 50 + y);
+                const uint32_t expected = 0xFF000000u | ((((c >> 16) & 0xFF) * m / 255) << 16) |
+                                          ((((c >> 8) & 0xFF) * m / 255) << 8) | ((c & 0xFF) * m / 255);
+                if (px[static_cast<std::size_t>(30 + y) * 1024 + 40 + x] != expected) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << alpha;
+    }
+    EXPECT_EQ(pixel(39, 100), BLACK);
+    EXPECT_EQ(pixel(340, 100), BLACK);
+}

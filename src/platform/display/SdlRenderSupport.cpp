@@ -87,6 +87,16 @@ void SdlRenderSupport::drawTexture(const Texture& texture, float w, float h, con
 void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
                                    float alpha, BlendMode blend) {
     if (clipEmpty_ || w <= 0 || h <= 0 || alpha <= 0) return;
+    if (software_ && blend == BlendMode::NONE) {
+        // The software renderer modulates every pixel of every copy; a picture drawn darkened
+        // (the dim scene under the Magic Lens) draws from a copy darkened once instead.
+        const SDL_Color mod = drawColor(tint, alpha, blend);
+        if ((mod.r & mod.g & mod.b) != 255) {
+            const TexturePtr dark = const_cast<Texture&>(texture).tintedCopy((static_cast<uint32_t>(mod.r) << 16) |
+                                                                             (static_cast<uint32_t>(mod.g) << 8) | mod.b);
+            if (dark) return drawResolved(*dark, w, h, uv, 0xFFFFFF, 1.0f, blend);
+        }
+    }
     TextureData* data = texture.data();
     if (!data) return;
     const Rect& reg = texture.region();

@@ -100,6 +100,7 @@ void Texture::dispose() {
     data_.reset();
     bitmap_.reset();
     invertedStrong_.reset();
+    tinted_.reset();
     root_.reset();  // a sub-texture without root and data counts as disposed
 }
 
@@ -157,6 +158,28 @@ std::shared_ptr<Texture> Texture::invertedCopy() {
     invertedStrong_ = fromBitmap(out, scale_, true);
     inverted_ = invertedStrong_;
     return invertedStrong_;
+}
+
+std::shared_ptr<Texture> Texture::tintedCopy(uint32_t rgb) {
+    rgb &= 0xFFFFFFu;
+    if (tinted_ && tintedRgb_ == rgb) return tinted_;
+    const bool again = tintAsked_ == rgb;
+    tintAsked_ = rgb;
+    BitmapDataPtr src = rootBitmap();
+    if (!again || !src) return nullptr;
+    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
+    const int w = static_cast<int>(std::lround(region_.width)), h = static_cast<int>(std::lround(region_.height));
+    const uint32_t mr = (rgb >> 16) & 0xFF, mg = (rgb >> 8) & 0xFF, mb = rgb & 0xFF;
+    auto out = std::make_shared<BitmapData>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = src->getPixel32(x0 + x, y0 + y);
+            out->setPixel32(x, y, (c & 0xFF000000u) | ((((c >> 16) & 0xFF) * mr / 255) << 16) |
+                                      ((((c >> 8) & 0xFF) * mg / 255) << 8) | ((c & 0xFF) * mb / 255));
+        }
+    tinted_ = fromBitmap(out, scale_, true);
+    tintedRgb_ = rgb;
+    return tinted_;
 }
 
 // ---- TextureAtlas --------------------------------------------------------------------------------

@@ -56,6 +56,10 @@ public:
     static std::shared_ptr<Texture> placeholder();
     // A copy with the colours inverted (the colour-matrix invert), cached per source texture.
     std::shared_ptr<Texture> invertedCopy();
+    // A copy with the colours multiplied by `rgb` as a tinted draw multiplies them: a picture
+    // always drawn darkened is darkened once. Made when the same colour is asked for twice in a
+    // row (a fading tint gets none) and kept for that colour; null when there is none (yet).
+    std::shared_ptr<Texture> tintedCopy(uint32_t rgb);
 
     // Internal, for the renderer.
     TextureData* data() const;
@@ -72,6 +76,8 @@ protected:
     bool placeholder_ = false;
     std::weak_ptr<Texture> inverted_;
     std::shared_ptr<Texture> invertedStrong_;
+    std::shared_ptr<Texture> tinted_;
+    uint32_t tintedRgb_ = 0, tintAsked_ = 0xFFFFFFFFu;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
