@@ -85,7 +85,8 @@ protected:
     }
     // The next level of a running campaign (neither flag set).
     void arcadeLevel(int level) { playsupport::enterArcadeLevel(*h, level); }
-    void closeDialog() { playsupport::closeDialog(); }
+    // The level's opening dialogs, closed by their own buttons.
+    void closeDialog() { playsupport::pressOpeningDialogs(*h); }
 
     // A stage point where a tap reaches item k first.
     std::optional<platform::Point> pointOn(int k) { return playsupport::pointOn(round(), k); }
@@ -127,22 +128,10 @@ protected:
         }
         ASSERT_TRUE(round().roundEnded());
     }
-    // The level-complete dialog's next-level button, with the bookkeeping that dialog does when
-    // it opens (done here only where the dialog object has not done it itself).
-    int nextLevel(int levelPlayed) {
-        auto& p = TSaveGame::currentPlayer;
-        if (gs().currentLevelArcade == levelPlayed) {
-            gs().setBonusScore();
-            p.initScore = ScoreManager::totalScore;
-            ++gs().currentLevelArcade;
-            p.scoreArcade = ScoreManager::totalScore;
-            p.currentLevelArcade = gs().currentLevelArcade;
-            p.forceNewGame = true;
-            TSaveGame::save();
-        }
+    // The result dialog's Next Level button; the time bonus that dialog showed.
+    int nextLevel() {
         const int bonus = gs().bonusScore;
-        gs().onLevelComplete();
-        EXPECT_TRUE(h->settle());
+        playsupport::pressNextLevel(*h);
         return bonus;
     }
 
@@ -495,6 +484,7 @@ TEST_F(PlayTest, SaveOnExitThenContinueRestoresTheLevel) {
     const int score = ScoreManager::totalScore;
     restart();
     continueArcade();
+    EXPECT_NEAR(gs().gameDuration, left, 1e-9);  // the clock stands still under the help page
     closeDialog();
     EXPECT_EQ(gs().currentLevelArcade, 1);
     EXPECT_EQ(*round().listedItemAr, listed);
@@ -503,7 +493,6 @@ TEST_F(PlayTest, SaveOnExitThenContinueRestoresTheLevel) {
     EXPECT_EQ(round().itemFoundCount, 2);
     EXPECT_EQ(round().totalItems, 10);
     EXPECT_EQ(ScoreManager::totalScore, score);
-    EXPECT_NEAR(gs().gameDuration, left, 1e-9);
     // The found entries are not shown again.
     for (int k : shownItems()) EXPECT_FALSE(k == shown[0] || k == shown[1]);
 }
@@ -552,9 +541,9 @@ TEST_F(PlayTest, ArcadeLevelsOneToThreeAreFoundByTappingAndContinueResumesAfterA
         closeDialog();
         findAll();
         EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
-        EXPECT_GT(nextLevel(level), 0);  // the time bonus of the level just completed
+        EXPECT_GT(nextLevel(), 0);  // the time bonus of the level just completed
     }
-    EXPECT_GE(TSaveGame::currentPlayer.starEarned, 2);
+    EXPECT_EQ(TSaveGame::currentPlayer.starEarned, 2);  // one star a level below 6
     // Level 3: two finds, then the player goes to the main menu and quits.
     ASSERT_EQ(gs().currentLevelArcade, 3);
     closeDialog();
@@ -562,8 +551,8 @@ TEST_F(PlayTest, ArcadeLevelsOneToThreeAreFoundByTappingAndContinueResumesAfterA
     ASSERT_TRUE(tapItem(shown[0]));
     ASSERT_TRUE(tapItem(shown[1]));
     waitForFlights();
-    gs().saveOnExit();
     const int score = ScoreManager::totalScore;
+    ASSERT_NO_FATAL_FAILURE(playsupport::leaveToTitle(*h));
     restart();
     EXPECT_EQ(TSaveGame::currentPlayer.currentLevelArcade, 3);
     continueArcade();
