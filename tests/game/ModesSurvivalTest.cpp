@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<int> shownItems(HOClass& r) {
-    std::vector<int> out;
-    for (auto& c : r.itemUIAr)
-        if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
-    for (auto& t : r.itemTextUIAr)
-        if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
-    return out;
-}
-
 class SurvivalTest : public ModesTest {
 protected:
     void newRun() {
@@ -54,7 +45,7 @@ TEST_F(SurvivalTest, OneClockRunsAcrossLevelsOnAnotherSceneEachTimeAndLevelEight
         for (int k : *r.listedItemAr) EXPECT_EQ(r.itemTypeAr[k], HOClass::AS_HO_OBJECT_ID);
         const int before = ScoreManager::totalScore;
         for (int guard = 0; guard < 20 && !r.roundEnded(); ++guard) {
-            for (int k : shownItems(r)) ASSERT_TRUE(tapItem(k));
+            for (int k : playsupport::shownItems(r)) ASSERT_TRUE(tapItem(k));
             waitForFlights();
         }
         ASSERT_TRUE(r.roundEnded());
@@ -124,7 +115,7 @@ TEST_F(SurvivalTest, PoolsListEveryItemOfASceneOnceBeforeAnyComesBack) {
 TEST_F(SurvivalTest, AResumedLevelShowsTheSavedListAndLeavesThePoolsAlone) {
     ASSERT_NO_FATAL_FAILURE(newRun());
     ASSERT_ROUND(HOClassSurvival, r);
-    const int k = shownItems(r).at(0);
+    const int k = playsupport::shownItems(r).at(0);
     ASSERT_TRUE(tapItem(k));
     waitForFlights();
     const IntList listed = *r.listedItemAr;

@@ -16,16 +16,6 @@ using WS = TWindowState;
 
 constexpr platform::Point HINT_BUTTON{101.5f, 531};
 
-// Items whose entries are shown and not found, in entry order.
-std::vector<int> shownItems(HOClass& r) {
-    std::vector<int> out;
-    for (auto& c : r.itemUIAr)
-        if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
-    for (auto& t : r.itemTextUIAr)
-        if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
-    return out;
-}
-
 class RulesTest : public ModesTest {
 protected:
     void newArcadeGame() {
@@ -38,7 +28,7 @@ protected:
     void nextLevel() { playsupport::pressNextLevel(*h); }
     // Finds the one shown entry of a bonus level, waits for it to land and returns its points.
     int findShown() {
-        const auto shown = shownItems(round());
+        const auto shown = playsupport::shownItems(round());
         EXPECT_EQ(shown.size(), 1u);
         if (shown.empty()) return 0;
         const int before = ScoreManager::totalScore;
@@ -166,7 +156,7 @@ TEST_F(RulesTest, AHintPicksEachUnfoundMemberOfAWordGroupAsOftenAsASingleItem) {
     ASSERT_NE(group, nullptr) << "no game listed a group";
     auto& r = round();
     for (int guard = 0; guard < 12 && !group->aktif; ++guard) {
-        const auto shown = shownItems(r);
+        const auto shown = playsupport::shownItems(r);
         const auto single = std::find_if(shown.begin(), shown.end(),
                                          [&](int k) { return r.itemTypeAr[k] != HOClass::AS_MULTIPLE_ID; });
         ASSERT_NE(single, shown.end());
@@ -178,7 +168,7 @@ TEST_F(RulesTest, AHintPicksEachUnfoundMemberOfAWordGroupAsOftenAsASingleItem) {
     std::set<int> members, singles;
     for (int k : *r.listedItemAr)
         if (r.itemTypeAr[k] == HOClass::AS_MULTIPLE_ID && r.itemNameAr[k] == r.itemNameAr[group->idx]) members.insert(k);
-    for (int k : shownItems(r))
+    for (int k : playsupport::shownItems(r))
         if (!members.count(k)) singles.insert(k);
     ASSERT_GE(members.size(), 2u);
     ASSERT_FALSE(singles.empty());

@@ -100,15 +100,7 @@ protected:
         touch(TouchPhase::ENDED, p);
     }
     // Items whose entries are shown and not found, in entry order.
-    std::vector<int> shownItems() {
-        std::vector<int> out;
-        auto& r = round();
-        for (auto& c : r.itemUIAr)
-            if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
-        for (auto& t : r.itemTextUIAr)
-            if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
-        return out;
-    }
+    std::vector<int> shownItems() { return playsupport::shownItems(round()); }
     bool tapItem(int k) {
         auto p = pointOn(k);
         EXPECT_TRUE(p.has_value()) << "no free point on item " << k;
@@ -455,16 +447,18 @@ TEST_F(PlayTest, LeavingBeforeTheCampaignEndDialogCancelsIt) {
 // ---- level advance and resume ------------------------------------------------------------------
 
 TEST_F(PlayTest, LevelAdvanceGoesToTheMiniGameAfterLevelFourAndToPlayOtherwise) {
-    newArcadeGame();
+    arcadeLevel(3);
     closeDialog();
-    gs().currentLevelArcade = 4;  // as the level-complete dialog of level 3 left it
-    gs().onLevelComplete();
-    ASSERT_TRUE(h->settle());
+    playsupport::completeByEscape(*h);
+    nextLevel();
     EXPECT_EQ(h->currentScreen(), h->global()._match3Screen.get());
-    gs().currentLevelArcade = 5;
-    gs().onLevelComplete();
+    EXPECT_EQ(gs().currentLevelArcade, 4);
+    // The mini-game skipped on its start dialog: level 5 follows on the play screen.
+    ASSERT_TRUE(playsupport::pressButton(*h, TNonStateButton::SKIP_BUTTON));
+    ASSERT_TRUE(playsupport::pressButton(*h, TNonStateButton::YES_BUTTON));
     ASSERT_TRUE(h->settle());
     EXPECT_EQ(h->currentScreen(), h->global().gameScreen.get());
+    EXPECT_EQ(gs().currentLevelArcade, 5);
     EXPECT_EQ(gs().selectedPack, 0);  // level 5 is on scene 1, set B, a bonus level
     EXPECT_EQ(gs().gameSet, 2);
     EXPECT_TRUE(gs().bonusLevel);

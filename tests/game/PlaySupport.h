@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Game.h"
 #include "GameScreen.h"
@@ -106,6 +107,16 @@ inline void leaveToTitle(GameHarness& h) {
     ASSERT_TRUE(pressButton(h, TNonStateButton::MAINMENU_BUTTON));
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(h.global()._mainMenuScreen.get()));
+}
+
+// Items whose find-list entries are shown and not found, in entry order.
+inline std::vector<int> shownItems(HOClass& r) {
+    std::vector<int> out;
+    for (auto& c : r.itemUIAr)
+        if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
+    for (auto& t : r.itemTextUIAr)
+        if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
+    return out;
 }
 
 // A stage point where a tap reaches scene item k of the round first.
