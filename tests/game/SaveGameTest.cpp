@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 
 #include "StateTestFixture.h"
 
@@ -79,10 +80,10 @@ class SaveGameTest : public StateTest {
 protected:
     // Writes a main store as an earlier version of the game left it.
     void writeMain(const std::map<std::string, StoreValue>& values) {
-        auto s = platform::LocalStore::open(TSaveGame::MAIN_STORE_NAME);
-        for (const auto& [k, v] : values) s->set(k, v);
-        ASSERT_TRUE(s->flush());
-        platform::LocalStore::closeAll();
+        writeText(TSaveGame::MAIN_STORE_NAME, platform::LocalStore::encode(values));
+    }
+    void writeText(const std::string& store, const std::string& text) {
+        std::ofstream(platform::LocalStore(store).filePath(), std::ios::binary) << text;
     }
 };
 
