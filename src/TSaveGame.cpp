@@ -446,7 +446,7 @@ std::string TSaveGame::damageNotice() {
     }
     std::string notice;
     if (!kept.empty()) {
-        notice = "Your saved games could not be read whole. The game goes on with what could be read; "
+        notice = "Your saved games could not be read whole.\nThe game goes on with what could be read; "
                  "the files as they were found are kept here:" + kept;
     }
     if (blocked) {

@@ -182,7 +182,8 @@ public:
 
     // Empty record, no active profile, every slot at its defaults. Opens the stores.
     static void init();
-    // Reads both stores into the slot arrays and lastPlayer (no profile is loaded).
+    // Reads each store on its own into the slot arrays and lastPlayer (no profile is loaded); a
+    // store whose values had to be reset keeps a copy of its file as it was.
     static void loadAll();
     // Makes slot n the active profile, then saves it.
     static void loadPlayer(int n);

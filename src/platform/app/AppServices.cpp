@@ -31,8 +31,11 @@ void App::showMessage(MessageKind kind, const std::string& title, const std::str
     if (exists() && instance().config().headless) return;
     const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) return;
+    SDL_Window* window = exists() ? instance().impl().window.get() : nullptr;
     SDL_ShowSimpleMessageBox(kind == MessageKind::ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING,
-                             title.c_str(), message.c_str(), nullptr);
+                             title.c_str(), message.c_str(), window);
+    // The box took the focus; the game must not stay paused as if the player had left it.
+    if (window) SDL_RaiseWindow(window);
 }
 
 void App::showErrorMessage(const std::string& title, const std::string& message) {

@@ -447,9 +447,12 @@ std::vector<std::shared_ptr<LocalStore>> LocalStore::openTogether(const std::vec
             it = reg.open.emplace(name, store).first;
             fresh.push_back(store.get());
         }
-        // Opening one store of a set on its own again leaves it in its set.
-        if (names.size() > 1 || it->second->set_.empty()) it->second->set_ = names;
         out.push_back(it->second);
+    }
+    // Opening one store of a set on its own again leaves it in its set. The set holds the stores
+    // themselves, so it stays whole for whoever keeps them, also after closeAll.
+    for (auto& store : out) {
+        if (names.size() > 1 || store->set_.empty()) store->set_.assign(out.begin(), out.end());
     }
     if (fresh.size() == names.size()) {
         bringBackToOneCommit(fresh);
@@ -762,16 +765,15 @@ bool LocalStore::rollBackTo(uint64_t generation, const std::string& commit) {
 }
 
 bool LocalStore::flush() {
-    auto& reg = registry();
+    std::vector<std::shared_ptr<LocalStore>> held;
     std::vector<LocalStore*> stores;
-    for (const auto& name : set_) {
-        if (name == name_) {
-            stores.push_back(this);
-        } else if (auto it = reg.open.find(name); it != reg.open.end()) {
-            stores.push_back(it->second.get());
+    for (const auto& member : set_) {
+        if (auto s = member.lock()) {
+            stores.push_back(s.get());
+            held.push_back(std::move(s));
         }
     }
-    if (stores.empty()) stores.push_back(this);
+    if (std::find(stores.begin(), stores.end(), this) == stores.end()) stores.assign(1, this);
     return commit(stores);
 }
 
@@ -830,10 +832,10 @@ bool LocalStore::commit(const std::vector<LocalStore*>& stores) {
         if (stopsHere()) return false;
     }
     // A rollback must land on a commit that every store reached: the previous versions are only
-    // renewed from a set that is whole on disk.
+    // renewed from a set that is whole on disk. The folder sync after the first rename makes
+    // them durable with it.
     if (whole) {
         for (auto* s : stores) keepPrevious(s->filePath());
-        syncDir(dir);
     }
     if (stopsHere()) return false;
     for (std::size_t i = 0; i < stores.size(); ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -153,7 +154,7 @@ private:
     void take(Decoded&& decoded, std::string&& text);
 
     std::string name_;
-    std::vector<std::string> set_;  // the stores committed with this one, itself included
+    std::vector<std::weak_ptr<LocalStore>> set_;  // the stores committed with this one, itself included
     std::map<std::string, StoreValue> values_;
     int flushCount_ = 0;
     uint64_t generation_ = 0;      // of the values in memory
