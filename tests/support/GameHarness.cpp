@@ -79,11 +79,8 @@ GameHarness::GameHarness(Options options) : options_(std::move(options)) {
             fs::copy(entry.path(), fs::path(saveDir_) / entry.path().filename(), fs::copy_options::recursive);
     }
     platform::LocalStore::setSaveDir(saveDir_);
-    if (const char* data = std::getenv("GLOAMSTEAD_DATA")) {
-        fs::path p = fs::absolute(data).lexically_normal();
-        if (p.filename().empty()) p = p.parent_path();
-        platform::AssetManager::setBaseDir(p.parent_path().string());
-    }
+    if (const char* data = std::getenv("GLOAMSTEAD_DATA"))
+        platform::AssetManager::setDataDir(fs::absolute(data).lexically_normal().string());
     platform::Random::seed(options_.seed);
     platform::NativeExtension::setConsentRequired(options_.consentRequired);
     Settings::testSource = options_.settingsXml;
