@@ -68,10 +68,10 @@ Score calmMusic() {
     Score s;
     s.bpm = 90;
     s.beats = BARS * BAR;
-    s.instruments = {{MELODY, gm::FLUTE, 100, 54, 70},
-                     {SPARKLE, gm::CELESTA, 84, 82, 90},
-                     {HARP, gm::HARP, 100, 74, 60},
-                     {PAD, gm::SLOW_STRINGS, 70, 60, 85},
+    s.instruments = {{MELODY, gm::FLUTE, 84, 54, 70},
+                     {SPARKLE, gm::CELESTA, 112, 82, 90},
+                     {HARP, gm::HARP, 110, 74, 60},
+                     {PAD, gm::SLOW_STRINGS, 84, 60, 85},
                      {BASS, gm::ACOUSTIC_BASS, 96, 64, 35}};
     const Chord chords[BARS] = {triad(D, true),  {D, 3, 7, 0, C},  triad(BB, false), triad(BB, false),
                                 triad(G, true),  triad(G, true),   triad(A, false),  triad(A, false),
@@ -99,10 +99,10 @@ Score calmMusic() {
     phrase(s, MELODY, 6 * BAR, {{0, 1, 76}, {1, 1, 74}, {2, 1, 73}}, v);
     phrase(s, MELODY, 7 * BAR, {{0, 3, 76}}, v);
     // The celesta answers the held notes.
-    phrase(s, SPARKLE, 3 * BAR, {{1, 0.5, 89}, {1.5, 0.5, 86}, {2, 1, 82}}, 56);
-    phrase(s, SPARKLE, 7 * BAR, {{1, 0.5, 88}, {1.5, 0.5, 85}, {2, 1, 81}}, 56);
+    phrase(s, SPARKLE, 3 * BAR, {{1, 0.5, 89}, {1.5, 0.5, 86}, {2, 1, 82}}, 70);
+    phrase(s, SPARKLE, 7 * BAR, {{1, 0.5, 88}, {1.5, 0.5, 85}, {2, 1, 81}}, 70);
     for (int doubled : {MELODY, SPARKLE}) {
-        const int vel = doubled == MELODY ? v + 6 : 46;
+        const int vel = doubled == MELODY ? v + 6 : 60;
         const int up = doubled == MELODY ? 0 : 12;
         phrase(s, doubled, 8 * BAR, {{0, 1.5, 81}, {1.5, 0.5, 79}, {2, 1, 77}}, vel, up);
         phrase(s, doubled, 9 * BAR, {{0, 2, 81}, {2, 1, 84}}, vel, up);
@@ -124,8 +124,8 @@ Score fastMusic() {
     s.instruments = {{LEAD, gm::MARIMBA, 112, 50, 45},
                      {DOUBLE, gm::FLUTE, 84, 80, 60},
                      {PLUCK, gm::PIZZICATO, 92, 86, 45},
-                     {BASS, gm::ACOUSTIC_BASS, 104, 64, 25},
-                     {gm::DRUMS, 0, 92, 64, 30}};
+                     {BASS, gm::ACOUSTIC_BASS, 96, 64, 25},
+                     {gm::DRUMS, 0, 104, 64, 30}};
     const Chord chords[BARS] = {triad(C, false), triad(A, true),  triad(F, false), triad(G, false),
                                 triad(C, false), triad(A, true),  triad(D, true),  triad(G, false),
                                 triad(F, false), triad(G, false), triad(E, true),  triad(A, true),

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Score.h"
@@ -85,26 +87,38 @@ void trim(Pcm& p, double maxSeconds) {
     }
 }
 
-// Plays the loop three times and keeps the middle pass, which begins under the tails of the pass
-// before it, as every repeat does in the game. Its first milliseconds blend into what followed the
+// Plays the loop with what still rings from the pass before it, as every repeat does in the game,
+// and with the start of the pass after it. The first milliseconds blend into what followed the
 // cut, so the last sample leads straight into the first.
 Pcm loop(Synth& synth, const Score& score) {
-    const size_t length = size_t(std::llround(score.beats * 60.0 / score.bpm * SAMPLE_RATE));
+    const double beatSeconds = 60.0 / score.bpm;
+    double longest = 0;
+    for (const Note& n : score.notes) longest = std::max(longest, n.length);
+    // Anything struck earlier than this has died away, reverb and all, before the loop begins.
+    const double before = std::ceil(longest + 4.0 / beatSeconds);
     const size_t blend = seconds(0.025);
-    Pcm all = synth.render(score, 3, 2 * length + blend);
+    Score three = score;
+    three.notes.clear();
+    for (const Note& n : score.notes) {
+        if (n.beat >= score.beats - before) three.notes.push_back({n.beat - score.beats + before, n.length, n.channel, n.key, n.velocity});
+        three.notes.push_back({n.beat + before, n.length, n.channel, n.key, n.velocity});
+        if (n.beat * beatSeconds < 0.1) three.notes.push_back({n.beat + before + score.beats, n.length, n.channel, n.key, n.velocity});
+    }
+    const size_t start = seconds(before * beatSeconds), length = seconds(score.beats * beatSeconds);
+    Pcm all = synth.render(three, start + length + blend);
     Pcm out;
-    out.l.assign(all.l.begin() + long(length), all.l.begin() + long(2 * length));
-    out.r.assign(all.r.begin() + long(length), all.r.begin() + long(2 * length));
+    out.l.assign(all.l.begin() + long(start), all.l.begin() + long(start + length));
+    out.r.assign(all.r.begin() + long(start), all.r.begin() + long(start + length));
     for (size_t k = 0; k < blend; ++k) {
         const float w = float(k) / float(blend);
-        out.l[k] = out.l[k] * w + all.l[2 * length + k] * (1 - w);
-        out.r[k] = out.r[k] * w + all.r[2 * length + k] * (1 - w);
+        out.l[k] = out.l[k] * w + all.l[start + length + k] * (1 - w);
+        out.r[k] = out.r[k] * w + all.r[start + length + k] * (1 - w);
     }
     return out;
 }
 
 Pcm effect(Synth& synth, const Score& score, double maxSeconds) {
-    Pcm p = synth.render(score, 1, Synth::lastNoteEnd(score) + seconds(2.0));
+    Pcm p = synth.render(score, Synth::lastNoteEnd(score) + seconds(2.0));
     trim(p, maxSeconds);
     return p;
 }
@@ -167,38 +181,45 @@ Score levelFail() {
     return s;
 }
 
-// Runs sox with a fixed argument list (no shell involved).
-bool sox(const std::vector<std::string>& args) {
-    std::vector<std::string> all{"sox"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// One sound on its way to Ogg Vorbis, which keeps the exact length, so the music loops without a
+// gap. Encoders run beside the synthesis of the next sounds.
+class Encoder {
+public:
+    Encoder(std::string file, const std::string& tmpDir, const std::string& dir)
+        : file_(std::move(file)), raw_(tmpDir + "/" + file_ + ".f32"), ogg_(dir + file_ + ".ogg"),
+          copy_(dir + file_ + ".QuillmoorS") {}
 
-// Ogg Vorbis keeps the exact length, so the music loops without a gap.
-bool encode(const Pcm& p, const std::string& tmp, const std::string& out) {
-    const std::string raw = tmp + ".f32";
-    {
-        std::ofstream f(raw, std::ios::binary);
+    // Runs sox with a fixed argument list (no shell involved).
+    bool start(const Pcm& p) {
+        std::ofstream f(raw_, std::ios::binary);
         std::vector<float> frames(2 * p.frames());
         for (size_t i = 0; i < p.frames(); ++i) {
             frames[2 * i] = std::clamp(p.l[i], -1.0f, 1.0f);
             frames[2 * i + 1] = std::clamp(p.r[i], -1.0f, 1.0f);
         }
         f.write(reinterpret_cast<const char*>(frames.data()), std::streamsize(frames.size() * sizeof(float)));
+        f.close();
         if (!f) return false;
+        std::vector<std::string> args{"sox", "-R", "-D", "-t", "raw", "-e", "floating-point", "-b", "32", "-L",
+                                      "-r", std::to_string(SAMPLE_RATE), "-c", "2", raw_, "-C", "6", ogg_};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        return posix_spawnp(&pid_, "sox", nullptr, nullptr, argv.data(), environ) == 0;
     }
-    const bool ok = sox({"-R", "-D", "-t", "raw", "-e", "floating-point", "-b", "32", "-L", "-r",
-                         std::to_string(SAMPLE_RATE), "-c", "2", raw, "-C", "6", out});
-    std::remove(raw.c_str());
-    return ok;
-}
+
+    bool finish() {
+        int status = 0;
+        const bool ran = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::remove(raw_.c_str());
+        if (!ran) logLine("sox could not encode " + file_);
+        return ran && copyFile(ogg_, copy_);
+    }
+
+private:
+    std::string file_, raw_, ogg_, copy_;
+    pid_t pid_ = -1;
+};
 
 }  // namespace
 
@@ -208,38 +229,30 @@ bool makeSounds(const Output& out, const std::string& tmpDir, const std::string&
         logLine("cannot load the soundfont " + soundfont);
         return false;
     }
-    struct Job {
-        std::string file;
-        Pcm pcm;
-    };
-    std::vector<Job> jobs;
-    jobs.push_back({"HO1", loop(synth, calmMusic())});
-    jobs.push_back({"Minigame1", loop(synth, fastMusic())});
-    for (int k = 0; k < 2; ++k) level(jobs[size_t(k)].pcm, MUSIC_RMS_DB, MUSIC_CEILING_DB);
-    const char* clicks[8] = {"02_SFX_gameplay_click_01", "03_SFX_gameplay_click_02", "04_SFX_gameplay_click_03",
-                             "05_SFX_gameplay_click_04", "06_SFX_gameplay_click_05", "07_SFX_gameplay_click_06",
-                             "08_SFX_gameplay_click_07", "09_SFX_gameplay_click_08"};
-    for (int k = 0; k < 8; ++k) jobs.push_back({clicks[k], effect(synth, click(k), 0.9)});
-    jobs.push_back({"03_SFX_level_level_complete", effect(synth, levelComplete(), 3.0)});
-    jobs.push_back({"05_SFX_level_level_fail", effect(synth, levelFail(), 1.45)});
-    jobs.push_back({"10_SFX_gameplay_wrong_click", effect(synth, wrongClick(), 0.45)});
-    for (size_t k = 2; k < jobs.size(); ++k) level(jobs[k].pcm, EFFECT_RMS_DB, EFFECT_CEILING_DB);
-
-    // Only what this build made: sounds of older builds must not linger and ship.
+    // Only what this build makes: sounds of older builds must not linger and ship.
     const std::string dir = out.root + "/sounds/";
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir, ec);
+
+    std::vector<Encoder> encoders;
     bool ok = true;
-    for (auto& j : jobs) {
-        const std::string ogg = dir + j.file + ".ogg";
-        if (!encode(j.pcm, tmpDir + "/" + j.file, ogg)) {
-            logLine("sox could not encode " + j.file);
-            ok = false;
-            continue;
-        }
-        ok = copyFile(ogg, dir + j.file + ".QuillmoorS") && ok;
-    }
+    auto encode = [&](const char* file, Pcm pcm, bool music) {
+        if (music) level(pcm, MUSIC_RMS_DB, MUSIC_CEILING_DB);
+        else level(pcm, EFFECT_RMS_DB, EFFECT_CEILING_DB);
+        encoders.emplace_back(file, tmpDir, dir);
+        ok = encoders.back().start(pcm) && ok;
+    };
+    encode("HO1", loop(synth, calmMusic()), true);
+    encode("Minigame1", loop(synth, fastMusic()), true);
+    const char* clicks[8] = {"02_SFX_gameplay_click_01", "03_SFX_gameplay_click_02", "04_SFX_gameplay_click_03",
+                             "05_SFX_gameplay_click_04", "06_SFX_gameplay_click_05", "07_SFX_gameplay_click_06",
+                             "08_SFX_gameplay_click_07", "09_SFX_gameplay_click_08"};
+    for (int k = 0; k < 8; ++k) encode(clicks[k], effect(synth, click(k), 0.9), false);
+    encode("03_SFX_level_level_complete", effect(synth, levelComplete(), 3.0), false);
+    encode("05_SFX_level_level_fail", effect(synth, levelFail(), 1.45), false);
+    encode("10_SFX_gameplay_wrong_click", effect(synth, wrongClick(), 0.45), false);
+    for (Encoder& e : encoders) ok = e.finish() && ok;
     return ok;
 }
 

@@ -64,7 +64,7 @@ size_t Synth::lastNoteEnd(const Score& score) {
     return end;
 }
 
-Pcm Synth::render(const Score& score, int passes, size_t frames) {
+Pcm Synth::render(const Score& score, size_t frames) {
     Pcm out;
     out.resize(frames);
     if (!ok()) return out;
@@ -78,12 +78,10 @@ Pcm Synth::render(const Score& score, int passes, size_t frames) {
         fluid_synth_program_change(fs, in.channel, in.program);
     }
     std::vector<Event> events;
-    for (int pass = 0; pass < passes; ++pass)
-        for (const Note& n : score.notes) {
-            const double at = n.beat + pass * score.beats;
-            events.push_back({frameOf(at, score.bpm), 1, n.channel, n.key, n.velocity});
-            events.push_back({frameOf(at + n.length, score.bpm), 0, n.channel, n.key, 0});
-        }
+    for (const Note& n : score.notes) {
+        events.push_back({frameOf(n.beat, score.bpm), 1, n.channel, n.key, n.velocity});
+        events.push_back({frameOf(n.beat + n.length, score.bpm), 0, n.channel, n.key, 0});
+    }
     std::sort(events.begin(), events.end());
 
     size_t done = 0;

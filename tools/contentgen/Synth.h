@@ -26,9 +26,8 @@ public:
     explicit Synth(const std::string& soundfont);
     ~Synth();
     bool ok() const;
-    // Plays the score `passes` times back to back (a pass lasts `beats` of the score) and
-    // returns the first `frames` frames. The same score always gives the same samples.
-    Pcm render(const Score& score, int passes, size_t frames);
+    // The first `frames` frames of the score. The same score always gives the same samples.
+    Pcm render(const Score& score, size_t frames);
     // Frames from the start of the score to the end of its last note.
     static size_t lastNoteEnd(const Score& score);
 
