@@ -77,7 +77,7 @@ StoreValue slots(StoreValue a, StoreValue b = {}, StoreValue c = {}, StoreValue 
 
 class SaveGameTest : public StateTest {
 protected:
-    // Writes a main store as an earlier version of the game left it.
+    // Writes the main store alone, as saves made before the second store look.
     void writeMain(const std::map<std::string, StoreValue>& values) {
         auto s = platform::LocalStore::open(TSaveGame::MAIN_STORE_NAME);
         for (const auto& [k, v] : values) s->set(k, v);
@@ -264,7 +264,7 @@ TEST_F(SaveGameTest, ClearDeletesASlotAndOnlyUnloadsTheActiveOne) {
 }
 
 TEST_F(SaveGameTest, StarsAreGrantedOnlyToProfilesFromBeforeStars) {
-    // An earlier version: no second store at all.
+    // A save from before the second store: the main store alone.
     writeMain({{"lastPlayer", StoreValue(1)},
                {"usedSlot", slots(true, true, true, false, false)},
                {"playerName", slots("Ann", "Ben", "Cy", "", "")},

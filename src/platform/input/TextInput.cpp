@@ -57,10 +57,10 @@ void NativeTextInput::renderAll() {
     }
 }
 
-void NativeTextInput::setRestrict(const std::string& spec) {
-    restrict_ = spec;
+void NativeTextInput::setRestrict(const std::string& pattern) {
+    restrict_ = pattern;
     ranges_.clear();
-    std::u32string cs = utf8::decode(spec);
+    std::u32string cs = utf8::decode(pattern);
     restrictStartsAllowing_ = !cs.empty() && cs[0] == U'^';
     bool allowing = true;
     for (std::size_t i = 0; i < cs.size(); ++i) {
