@@ -42,17 +42,13 @@ double rmsOf(const Pcm& p) {
     return p.frames() ? std::sqrt(sum / (2.0 * p.frames())) : 0.0;
 }
 
-// Brings the sound to the RMS it should have; peaks above the ceiling are then turned down with a
-// short look-ahead so one loud strike does not set the level of the whole sound.
-void level(Pcm& p, double rmsDb, double ceilingDb) {
-    const double rms = rmsOf(p);
-    if (rms <= 0) return;
-    const float gain = float(fromDb(rmsDb) / rms), ceiling = float(fromDb(ceilingDb));
+// Turns peaks above the ceiling down with a short look-ahead, so one loud strike does not set the
+// level of the whole sound.
+void limit(Pcm& p, float ceiling) {
     const size_t n = p.frames();
+    if (n == 0) return;
     std::vector<float> g(n);
     for (size_t i = 0; i < n; ++i) {
-        p.l[i] *= gain;
-        p.r[i] *= gain;
         const float a = std::max(std::fabs(p.l[i]), std::fabs(p.r[i]));
         g[i] = a > ceiling ? ceiling / a : 1.0f;
     }
@@ -62,6 +58,21 @@ void level(Pcm& p, double rmsDb, double ceilingDb) {
     for (size_t i = 0; i < n; ++i) {
         p.l[i] *= g[i];
         p.r[i] *= g[i];
+    }
+}
+
+// Brings the sound to its RMS under the ceiling. Limiting lowers the RMS a little, so a few
+// rounds settle both.
+void level(Pcm& p, double rmsDb, double ceilingDb) {
+    for (int round = 0; round < 4; ++round) {
+        const double rms = rmsOf(p);
+        if (rms <= 0) return;
+        const float gain = float(fromDb(rmsDb) / rms);
+        for (size_t i = 0; i < p.frames(); ++i) {
+            p.l[i] *= gain;
+            p.r[i] *= gain;
+        }
+        limit(p, float(fromDb(ceilingDb)));
     }
 }
 
