@@ -148,7 +148,7 @@ Score fastMusic() {
         s.play(gm::DRUMS, t + 3, 0.5, gm::SIDE_STICK, 72);
         for (int k = 0; k < 8; ++k) {
             s.play(gm::DRUMS, t + k * 0.5, 0.25, gm::CLOSED_HAT, k % 2 ? 40 : 56);
-            if (k % 2) s.play(gm::DRUMS, t + k * 0.5, 0.25, gm::SHAKER, 36);
+            if (k % 2) s.play(gm::DRUMS, t + k * 0.5, 0.25, gm::MARACAS, 36);
         }
     }
     s.play(gm::DRUMS, 0, 2, gm::CRASH, 56);

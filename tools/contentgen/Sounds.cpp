@@ -107,16 +107,21 @@ Pcm loop(Synth& synth, const Score& score) {
     for (const Note& n : score.notes) longest = std::max(longest, n.length);
     // Anything struck earlier than this has died away, reverb and all, before the loop begins.
     const double before = std::ceil(longest + 4.0 / beatSeconds);
-    const size_t blend = seconds(0.025);
-    Score three = score;
-    three.notes.clear();
+    const double blendSeconds = 0.025;
+    Score played = score;
+    played.notes.clear();
+    auto add = [&](Note n, double shift) {
+        n.beat += shift;
+        played.notes.push_back(n);
+    };
     for (const Note& n : score.notes) {
-        if (n.beat >= score.beats - before) three.notes.push_back({n.beat - score.beats + before, n.length, n.channel, n.key, n.velocity});
-        three.notes.push_back({n.beat + before, n.length, n.channel, n.key, n.velocity});
-        if (n.beat * beatSeconds < 0.1) three.notes.push_back({n.beat + before + score.beats, n.length, n.channel, n.key, n.velocity});
+        if (n.beat >= score.beats - before) add(n, before - score.beats);
+        add(n, before);
+        if (n.beat * beatSeconds < 2 * blendSeconds) add(n, before + score.beats);
     }
     const size_t start = seconds(before * beatSeconds), length = seconds(score.beats * beatSeconds);
-    Pcm all = synth.render(three, start + length + blend);
+    const size_t blend = seconds(blendSeconds);
+    Pcm all = synth.render(played, start + length + blend);
     Pcm out;
     out.l.assign(all.l.begin() + long(start), all.l.begin() + long(start + length));
     out.r.assign(all.r.begin() + long(start), all.r.begin() + long(start + length));
