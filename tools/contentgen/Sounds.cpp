@@ -144,7 +144,7 @@ Score click(int step) {
     const int ladder[8] = {79, 81, 84, 86, 88, 91, 93, 96};  // major pentatonic
     const int key = ladder[step];
     Score s;
-    s.instruments = {{0, gm::CELESTA, 110, 58, 50}, {1, gm::GLOCKENSPIEL, 90, 70, 50}, {2, gm::MARIMBA, 100, 64, 30}};
+    s.instruments = {{0, gm::CELESTA, 110, 58, 25}, {1, gm::GLOCKENSPIEL, 90, 70, 25}, {2, gm::MARIMBA, 100, 64, 15}};
     s.play(0, 0, 0.2, key, 104);
     s.play(1, 0, 0.15, key, 64);
     s.play(2, 0, 0.15, key - 12, 80);

@@ -69,7 +69,18 @@ Pcm Synth::render(const Score& score, size_t frames) {
     out.resize(frames);
     if (!ok()) return out;
     fluid_synth_t* fs = impl_->synth.get();
-    fluid_synth_system_reset(fs);  // also empties the reverb of the sound before
+    // The reset silences the voices, but the reverb still rings with the sound before: let it die
+    // away first, so every sound is the same whatever was rendered ahead of it.
+    fluid_synth_system_reset(fs);
+    {
+        std::vector<float> l(4096), r(4096);
+        for (int block = 0; block < 10 * SAMPLE_RATE / 4096; ++block) {
+            fluid_synth_write_float(fs, 4096, l.data(), 0, 1, r.data(), 0, 1);
+            float peak = 0;
+            for (size_t i = 0; i < l.size(); ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
+            if (peak < 1e-7f) break;
+        }
+    }
     for (const Instrument& in : score.instruments) {
         fluid_synth_cc(fs, in.channel, 7, in.volume);
         fluid_synth_cc(fs, in.channel, 10, in.pan);
