@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -240,11 +241,15 @@ private:
 }  // namespace
 
 bool makeSounds(const Output& out, const std::string& tmpDir, const std::string& soundfont) {
-    Synth synth(soundfont);
-    if (!synth.ok()) {
+    // The calm music takes about as long as everything else, so it has a synthesiser and a thread of
+    // its own. FluidSynth sets itself up on first use: the two are made one after the other.
+    Synth synth(soundfont), calmSynth(soundfont);
+    if (!synth.ok() || !calmSynth.ok()) {
         logLine("cannot load the soundfont " + soundfont);
         return false;
     }
+    Pcm calm;
+    std::thread calmThread([&] { calm = loop(calmSynth, calmMusic()); });
     // Only what this build makes: sounds of older builds must not linger and ship.
     const std::string dir = out.root + "/sounds/";
     std::error_code ec;
@@ -259,7 +264,6 @@ bool makeSounds(const Output& out, const std::string& tmpDir, const std::string&
         encoders.emplace_back(file, tmpDir, dir);
         ok = encoders.back().start(pcm) && ok;
     };
-    encode("HO1", loop(synth, calmMusic()), true);
     encode("Minigame1", loop(synth, fastMusic()), true);
     const char* clicks[8] = {"02_SFX_gameplay_click_01", "03_SFX_gameplay_click_02", "04_SFX_gameplay_click_03",
                              "05_SFX_gameplay_click_04", "06_SFX_gameplay_click_05", "07_SFX_gameplay_click_06",
@@ -268,6 +272,8 @@ bool makeSounds(const Output& out, const std::string& tmpDir, const std::string&
     encode("03_SFX_level_level_complete", effect(synth, levelComplete(), 3.0), false);
     encode("05_SFX_level_level_fail", effect(synth, levelFail(), 1.45), false);
     encode("10_SFX_gameplay_wrong_click", effect(synth, wrongClick(), 0.45), false);
+    calmThread.join();
+    encode("HO1", std::move(calm), true);
     for (Encoder& e : encoders) ok = e.finish() && ok;
     return ok;
 }
