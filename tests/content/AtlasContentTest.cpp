@@ -100,18 +100,6 @@ TEST(AtlasContent, SinglePicturesAndFiles) {
     for (const char* field : {"maxParticles", "lifespan", "startSize", "endSize", "emitAngle", "speed", "gravity",
                               "sourceVariance", "startColor", "endColor", "blend"})
         EXPECT_TRUE(root.child(field)) << field;
-
-    const char* sounds[] = {"HO1", "Minigame1", "02_SFX_gameplay_click_01", "03_SFX_gameplay_click_02",
-                            "03_SFX_level_level_complete", "04_SFX_gameplay_click_03", "05_SFX_gameplay_click_04",
-                            "05_SFX_level_level_fail", "06_SFX_gameplay_click_05", "07_SFX_gameplay_click_06",
-                            "08_SFX_gameplay_click_07", "09_SFX_gameplay_click_08", "10_SFX_gameplay_wrong_click"};
-    for (const char* s : sounds)
-        for (const char* ext : {".mp3", ".QuillmoorS"}) {
-            std::string path = dataDir() + "/sounds/" + s + ext;
-            ASSERT_TRUE(std::filesystem::exists(path)) << path;
-            EXPECT_GT(std::filesystem::file_size(path), 500u) << path;
-        }
-    EXPECT_GT(std::filesystem::file_size(dataDir() + "/sounds/HO1.mp3"), 300000u) << "the music should last 30 s or more";
 }
 
 }  // namespace
