@@ -167,21 +167,24 @@ int main(int argc, char** argv) {
     soundThread.join();
     fs::remove_all(tmp);
 
-    // Contact sheet: every background with its set A items, at a quarter of the size.
-    Image sheet(5 * 256, 3 * 150);
-    for (int n = 1; n <= 15; ++n) {
-        SceneResult& r = results[size_t(n - 1)];
-        ok = ok && r.ok;
-        if (r.background.w == 0) continue;
-        Image full = r.background;
-        for (auto& e : r.setA) full.draw(e.img, float(e.x), float(e.y));
-        // Full-size previews on request, for checking where the items ended up.
-        if (const char* dir = std::getenv("CONTENTGEN_PREVIEW"))
-            savePng(full, std::string(dir) + "/scene" + std::to_string(n) + ".png");
-        Image small = resized(full, 256, 150);
-        sheet.draw(small, float(((n - 1) % 5) * 256), float(((n - 1) / 5) * 150));
+    // Contact sheets: every background with the items of one set, at a quarter of the size.
+    const char* sheetNames[3] = {"contact_sheet.png", "contact_sheet_B.png", "contact_sheet_C.png"};
+    for (int set = 0; set < 3; ++set) {
+        Image sheet(5 * 256, 3 * 150);
+        for (int n = 1; n <= 15; ++n) {
+            SceneResult& r = results[size_t(n - 1)];
+            if (set == 0) ok = ok && r.ok;
+            if (r.background.w == 0) continue;
+            Image full = r.background;
+            for (auto& e : r.sets[set]) full.draw(e.img, float(e.x), float(e.y));
+            // Full-size previews on request, for checking where the items ended up.
+            if (const char* dir = std::getenv("CONTENTGEN_PREVIEW"))
+                savePng(full, std::string(dir) + "/scene" + std::to_string(n) + char('A' + set) + ".png");
+            Image small = resized(full, 256, 150);
+            sheet.draw(small, float(((n - 1) % 5) * 256), float(((n - 1) / 5) * 150));
+        }
+        ok = savePng(sheet, outRoot + "/" + sheetNames[set]) && ok;
     }
-    ok = savePng(sheet, outRoot + "/contact_sheet.png") && ok;
     copyLicences(outRoot, soundfont);
     ok = ok && soundsOk;
     emoji.reset();
