@@ -43,16 +43,23 @@ void Main::probe(int level) {
     };
     if (probeForTests) {
         probeForTests(level, answer);
+    } else if (!platform::gpu::mayOffer(level)) {
+        onProbeAnswer(level, false, false);
     } else {
         platform::gpu::probe(level, answer);
     }
 }
 
-void Main::onProbeAnswer(int level, bool ok) {
+void Main::onProbeAnswer(int level, bool ok, bool tried) {
     supportsCallback = nullptr;
     if (ok) {
         profile_ = level;
         requestStorage();
+        return;
+    }
+    // The pause lets a failed request settle; a level that was never asked for needs none.
+    if (level + 1 < NUM_PROFILES && !tried) {
+        probe(level + 1);
         return;
     }
     if (level + 1 < NUM_PROFILES) {

@@ -40,7 +40,8 @@ public:
 
 private:
     void probe(int level);
-    void onProbeAnswer(int level, bool ok);
+    // `tried`: the GPU was asked (false for a level the renderer in use is known not to offer).
+    void onProbeAnswer(int level, bool ok, bool tried = true);
     void requestStorage();
     void startUpChain();
     void fail(const std::string& message);

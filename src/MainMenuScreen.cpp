@@ -16,6 +16,7 @@
 #include "TWindowState.h"
 #include "WrapperClass.h"
 #include "platform/app/App.h"
+#include "platform/assets/AssetManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/particles/ParticleSystem.h"
@@ -43,6 +44,9 @@ const char* const SOUND_NAMES[13] = {"hog1",   "Minigame1", "click1", "click2", 
                                      "click3", "click4",    "level_fail", "click5", "click6",
                                      "click7", "click8",    "wrong_click"};
 
+constexpr const char* TITLE_ATLAS[2] = {"title.ean", "title.xml"};
+constexpr const char* TITLE_BACKGROUND = "title_BG.eag";
+constexpr const char* CONSENT_BACKGROUND = "data/graphic/Tessaloop GDPR BG.png";
 constexpr const char* FIRE_CONFIG = "data/FireConfig.xml";
 constexpr const char* FIRE_PARTICLE = "data/FireParticle.png";
 
@@ -79,9 +83,10 @@ void MainMenuScreen::Start() {
 
     loading_ = true;
     auto& manager = *_global->assetManager;
-    manager.enqueue(_global->graphicsPath + "title.ean", _global->graphicsPath + "title.xml");
-    manager.enqueue(_global->graphicsPath + "title_BG.eag");
-    manager.enqueue("data/graphic/Tessaloop GDPR BG.png");
+    const std::string& g = _global->graphicsPath;
+    manager.enqueue(g + TITLE_ATLAS[0], g + TITLE_ATLAS[1]);
+    manager.enqueue(g + TITLE_BACKGROUND);
+    manager.enqueue(CONSENT_BACKGROUND);
     std::weak_ptr<bool> alive = alive_;
     manager.loadQueue([this, alive](double progress) {
         if (progress < 1 || !alive.lock() || !loading_) return;
@@ -94,6 +99,15 @@ void MainMenuScreen::Start() {
             tryBuild();
         }
     });
+}
+
+void MainMenuScreen::decodeAhead() {
+    vorn::assetPath::start(_global->graphicsPath, _global->soundsPath);
+    const std::string& g = _global->graphicsPath;
+    platform::AssetManager::decodeAhead(g + TITLE_ATLAS[0], g + TITLE_ATLAS[1]);
+    platform::AssetManager::decodeAhead(g + TITLE_BACKGROUND);
+    platform::AssetManager::decodeAhead(CONSENT_BACKGROUND);
+    for (const char* file : SOUND_FILES) platform::Sound::decodeAhead(vorn::assetPath::soundFile(file));
 }
 
 void MainMenuScreen::loadNextSound() {

@@ -24,6 +24,9 @@ public:
     ~MainMenuScreen() override;
 
     void Start() override;
+    // Starts decoding the screen's pictures and sounds off the main thread, so that a visit
+    // soon after (the first, at the end of the start-up fade) finds them ready.
+    void decodeAhead();
     void Update() override;
     void Kill() override;
 

@@ -61,6 +61,10 @@ std::string take(const std::vector<std::string>& list, int& cursor, const std::s
 }  // namespace
 
 std::string assetPath::getSounds() { return take(soundAr, soundArCnt, soundsPath, ".QuillmoorS"); }
+std::string assetPath::soundFile(const std::string& name) {
+    int cursor = 0;
+    return take({name}, cursor, soundsPath, ".QuillmoorS");
+}
 std::string assetPath::getSoundsName() { return take(soundNameAr, soundNameArCnt, "", nullptr); }
 std::string assetPath::getGraphics() { return take(imageAr, imageArCnt, graphicsPath, ".QuillmoorI"); }
 std::string assetPath::getXml() { return take(xmlAr, xmlArCnt, graphicsPath, ".QuillmoorX"); }

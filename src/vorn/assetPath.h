@@ -35,6 +35,8 @@ public:
     static void resetForTests();
 
     static std::string getSounds();
+    // The path getSounds gives for the sound file `name`, without moving any cursor.
+    static std::string soundFile(const std::string& name);
     static std::string getSoundsName();
     static std::string getGraphics();
     static std::string getXml();

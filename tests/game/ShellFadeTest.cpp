@@ -1,9 +1,11 @@
 // Start-up, the faded screen switch, suspend, resume and close, driven through the real game.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "AchievementScreen.h"
 #include "Game.h"
@@ -17,9 +19,14 @@
 #include "TWindowState.h"
 #include "dumLoading.h"
 #include "platform/app/App.h"
+#include "platform/assets/AssetManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
 #include "vorn/Global.h"
+#include "vorn/SoundAsset.h"
+#include "vorn/sound/SoundBank.h"
+#include "vorn/sound/gxtkSample.h"
 #include "vorn/sound/SoundLib.h"
 
 extern "C" const unsigned char gloam_settings_xml[];
@@ -129,6 +136,41 @@ TEST(ShellBoot, AProbeAnsweringLaterStillStartsTheGame) {
     };
     ASSERT_TRUE(h.boot());
     EXPECT_EQ(h.entry().acceptedProfile(), 1);
+}
+
+TEST(ShellBoot, LevelsTheRendererInUseCannotOfferAreSkippedWithoutThePause) {
+    GameHarness h;  // headless: the software renderer
+    const double t0 = platform::App::instance().juggler().elapsedTime();
+    h.startOnly();
+    ASSERT_TRUE(h.stepUntil([&] { return h.entry().state() != Main::State::PROBING; }, 120));
+    EXPECT_EQ(h.entry().acceptedProfile(), 2);
+    EXPECT_LT(platform::App::instance().juggler().elapsedTime() - t0, Main::RETRY_DELAY_SECONDS);
+}
+
+TEST(ShellBoot, TitleFilesDecodeDuringTheStartFadeSoTheTitleFadesInRightAfterIt) {
+    GameHarness h;
+    h.startOnly();
+    ASSERT_TRUE(h.stepUntil([&] { return h.fading(); }, 120));
+    auto& g = h.global();
+    ASSERT_EQ(h.currentScreen(), g._dumLoadingScreen.get());
+    // The decodes run on threads of their own; a slow machine may need longer than the fade.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((platform::AssetManager::decodingAhead() || platform::Sound::decodingAhead()) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_TRUE(h.stepUntil([&] { return h.currentScreen() == g._mainMenuScreen.get(); }, 30));
+    int frames = 0;
+    for (; !g._mainMenuScreen->ready && frames < 120; ++frames) h.step();
+    // Uploads and the build take a few frames; thirteen sounds loaded a frame each would take more.
+    EXPECT_LE(frames, 6);
+    for (const char* name : {"hog1", "Minigame1", "click1", "click2", "level_complete", "click3", "click4",
+                             "level_fail", "click5", "click6", "click7", "click8", "wrong_click"}) {
+        auto sound = g._soundAsset->_soundBank->Find(name);
+        ASSERT_TRUE(sound) << name;
+        EXPECT_TRUE(sound->sample && sound->sample->sound && sound->sample->sound->isLoaded()) << name;
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.currentScreen(), g._mainMenuScreen.get());
 }
 
 class FadeTest : public ::testing::Test {

@@ -180,6 +180,58 @@ TEST_F(AssetManagerTest, ManagerDestroyedOrPurgedMidLoadNeverCallsBack) {
     EXPECT_FALSE(owned);
 }
 
+TEST_F(AssetManagerTest, FilesDecodedAheadAreTakenOverByTheManagerThatQueuesThem) {
+    AssetManager::decodeAhead("data/graphic/Tessaloop GDPR BG.eag");
+    AssetManager::decodeAhead("data/graphic/window.ean", "data/graphic/window.xml");
+    AssetManager::decodeAhead("data/graphic/missing.eag");
+    AssetManager::decodeAhead("data/arcade.xml");  // nobody queues it: dropped at the end
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (AssetManager::decodingAhead() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    ASSERT_FALSE(AssetManager::decodingAhead());
+    // What was decoded ahead comes from memory: the files are gone by now.
+    fs::remove(dir_ + "/data/graphic/Tessaloop GDPR BG.eag");
+    fs::remove(dir_ + "/data/graphic/window.ean");
+
+    AssetManager m(0.8f);
+    m.enqueue("data/graphic/Tessaloop GDPR BG.eag");
+    m.enqueue("data/graphic/window.ean", "data/graphic/window.xml");
+    m.enqueue("data/graphic/missing.eag");
+    m.enqueue("data/broken.xml");  // not decoded ahead: read by the manager's own worker
+    m.loadQueue([&](double p) { progress.push_back(p); });
+    EXPECT_TRUE(progress.empty());  // still answered from a frame
+    ASSERT_TRUE(stepUntilLoaded(m));
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 1.0), 1);
+    ASSERT_TRUE(m.getTexture("Tessaloop GDPR BG"));
+    EXPECT_FLOAT_EQ(m.getTexture("Tessaloop GDPR BG")->width(), 10);  // at this manager's scale
+    ASSERT_TRUE(m.getTextureAtlas("window"));
+    EXPECT_TRUE(m.getTextureAtlas("window")->hasTexture("button"));
+    ASSERT_EQ(m.errors().size(), 2u);
+    EXPECT_TRUE(m.hasError("missing"));
+    EXPECT_TRUE(m.hasError("broken"));
+
+    // Taken once: the next manager to ask reads the file itself, and it is gone now.
+    AssetManager again;
+    again.enqueue("data/graphic/Tessaloop GDPR BG.eag");
+    again.loadQueue([](double) {});
+    ASSERT_TRUE(stepUntilLoaded(again));
+    EXPECT_TRUE(again.hasError("Tessaloop GDPR BG"));
+
+    // A manager purged while what it took over is still decoding hears nothing more of it.
+    ASSERT_TRUE(BitmapData(64, 64, 0xFF00FF00).savePng(dir_ + "/data/graphic/late.eag"));
+    bool called = false;
+    AssetManager purged;
+    AssetManager::decodeAhead("data/graphic/late.eag");
+    purged.enqueue("data/graphic/late.eag");
+    purged.loadQueue([&](double) { called = true; });
+    purged.purge();
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (AssetManager::decodingAhead() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    for (int i = 0; i < 5; ++i) AssetManager::pumpAll(0.008);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(purged.getTexture("late"));
+}
+
 TEST(AssetPathsTest, StemsAndLenientCut) {
     EXPECT_EQ(AssetManager::stemOf("data/graphic/hd/Tessaloop GDPR BG.png"), "Tessaloop GDPR BG");
     EXPECT_EQ(AssetManager::stemOf("HO1_data_A.xml"), "HO1_data_A");

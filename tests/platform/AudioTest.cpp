@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,46 @@ TEST_F(AudioTest, LoadsAsynchronouslyThenPlaysStopsAndCompletes) {
     audio::pumpEvents();
     EXPECT_EQ(completes, 1);
     ch->stop();  // stale handle: harmless
+}
+
+TEST_F(AudioTest, LoadsOfSoundsDecodedAheadAreAnsweredInOneTurnInTheirOrder) {
+    const std::vector<std::string> files = {dir_ + "/a.wav", dir_ + "/b.wav", dir_ + "/missing.wav", dir_ + "/c.wav"};
+    writeSine(files[0], 50);
+    writeSine(files[1], 120);
+    writeSine(files[3], 80);
+    writeSine(dir_ + "/unclaimed.wav", 60);
+    for (const auto& f : files) Sound::decodeAhead(f);
+    Sound::decodeAhead(files[0]);  // asked twice: decoded once
+    Sound::decodeAhead(dir_ + "/unclaimed.wav");  // never loaded: freed at shutdown
+    ASSERT_TRUE(pumpUntil([] { return !Sound::decodingAhead(); }));
+
+    // Each answer starts the next load, as a screen loading its sounds one after another does.
+    std::vector<std::pair<std::string, bool>> answers;
+    std::vector<SoundPtr> sounds;
+    std::function<void(std::size_t)> loadFrom = [&](std::size_t i) {
+        if (i == files.size()) return;
+        sounds.push_back(Sound::load(files[i], [&, i](bool ok) {
+            answers.push_back({files[i], ok});
+            loadFrom(i + 1);
+        }));
+        EXPECT_EQ(answers.size(), i);  // never inside load()
+    };
+    loadFrom(0);
+    audio::pumpEvents();
+    ASSERT_EQ(answers.size(), files.size()) << "the whole chain in one turn";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(answers[i].first, files[i]);
+        EXPECT_EQ(answers[i].second, i != 2) << files[i];
+    }
+    EXPECT_NEAR(sounds[1]->lengthMs(), 120, 1);
+    EXPECT_FALSE(sounds[2]->isLoaded());
+    EXPECT_TRUE(sounds[3]->play()->isPlaying());
+
+    // Taken once: a later load of the same file decodes it anew, in a later turn.
+    bool again = false;
+    SoundPtr second = Sound::load(files[0], [&](bool ok) { again = ok; });
+    ASSERT_TRUE(pumpUntil([&] { return again; }));
+    EXPECT_NEAR(second->lengthMs(), 50, 1);
 }
 
 TEST_F(AudioTest, OffsetsPositionsChannelLimitAndStaleHandles) {

@@ -125,6 +125,7 @@ void App::destroy() {
     m.frameHooks.clear();
     m.overlayHooks.clear();
     m.hookScratch.clear();
+    AssetManager::dropDecodedAhead();
     if (m.audioUp) audio::shutdown();
     TextureData::releaseAll();
     TextureData::setRenderer(nullptr);

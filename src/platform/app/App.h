@@ -135,6 +135,9 @@ private:
 // a later frame. A "created" answer without a working renderer counts as a failure.
 namespace gpu {
 void probe(int level, std::function<void(bool ok)> answer);
+// False when the renderer in use is known to offer less than `level`: a probe of it would fail
+// without asking the GPU for anything, so nothing needs time to settle after it.
+bool mayOffer(int level);
 const char* levelName(int level);  // "accelerated+vsync", "accelerated", "software"
 }  // namespace gpu
 

@@ -95,6 +95,8 @@ const char* levelName(int level) {
     }
 }
 
+bool mayOffer(int level) { return !App::exists() || App::instance().rendererLevel() <= level; }
+
 // The app's renderer is made before the game probes, richest level first; a level counts as
 // available when the renderer in use offers at least what it needs and can draw.
 void probe(int level, std::function<void(bool ok)> answer) {

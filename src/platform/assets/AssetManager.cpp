@@ -40,6 +40,7 @@ struct Entry {
     std::string xmlText;
     std::unique_ptr<pugi::xml_document> doc;
     std::string errorPath, error;
+    bool decoded = false;  // a decode ahead has finished
 };
 using EntryPtr = std::shared_ptr<Entry>;
 
@@ -144,6 +145,75 @@ void workerMain(std::shared_ptr<Job> job) {
             return;
         }
         job->ready.push_back(std::move(e));
+    }
+}
+
+// Files decoded ahead of the manager that will load them (a screen's files while a fade runs).
+// The manager that queues one takes it over, decoded or still decoding.
+struct Ahead {
+    std::mutex mutex;
+    std::map<std::string, EntryPtr> entries;  // not taken yet, by file
+    std::map<Entry*, std::shared_ptr<Job>> taken;  // taken while still decoding: whose they are
+    std::deque<EntryPtr> todo;
+    std::thread worker;
+    bool running = false;
+    ~Ahead() { stop(); }
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            todo.clear();
+            entries.clear();
+            taken.clear();
+        }
+        if (worker.joinable()) worker.join();
+        running = false;
+    }
+};
+
+Ahead& ahead() {
+    static Ahead a;
+    return a;
+}
+
+std::string keyOf(const Entry& e) { return e.path + '\n' + e.xmlPath; }
+
+void aheadMain() {
+    SdlThreadCleanup cleanup;
+    Ahead& a = ahead();
+    for (;;) {
+        EntryPtr e;
+        {
+            std::lock_guard lock(a.mutex);
+            if (a.todo.empty()) {
+                a.running = false;
+                return;
+            }
+            e = a.todo.front();
+            a.todo.pop_front();
+        }
+        loadOnWorker(*e);
+        std::lock_guard lock(a.mutex);
+        e->decoded = true;
+        if (auto it = a.taken.find(e.get()); it != a.taken.end()) {
+            std::shared_ptr<Job> job = std::move(it->second);
+            a.taken.erase(it);
+            std::lock_guard jobLock(job->mutex);
+            if (!job->cancel) job->ready.push_back(std::move(e));
+        }
+    }
+}
+
+void decodeAheadEntry(EntryPtr e) {
+    Ahead& a = ahead();
+    std::lock_guard lock(a.mutex);
+    const std::string key = keyOf(*e);
+    if (a.entries.count(key)) return;
+    a.entries[key] = e;
+    a.todo.push_back(std::move(e));
+    if (!a.running) {
+        if (a.worker.joinable()) a.worker.join();  // one that has already ended
+        a.running = true;
+        a.worker = std::thread(aheadMain);
     }
 }
 
@@ -267,7 +337,16 @@ std::string AssetManager::resolve(const std::string& path) {
     return parentOf(dataDir()) + "/" + path;
 }
 
+void AssetManager::dropDecodedAhead() { ahead().stop(); }
+
+bool AssetManager::decodingAhead() {
+    Ahead& a = ahead();
+    std::lock_guard lock(a.mutex);
+    return a.running;
+}
+
 void AssetManager::resetForTests() {
+    dropDecodedAhead();
     statics().dataKnown = false;
     statics().dataDir.clear();
     statics().uploadSecondsPerByte = UPLOAD_SECONDS_PER_BYTE;
@@ -281,21 +360,35 @@ std::string AssetManager::stemOf(const std::string& path) {
     return name;
 }
 
-void AssetManager::enqueue(const std::string& path) {
+namespace {
+EntryPtr fileEntry(const std::string& path) {
     auto e = std::make_shared<Entry>();
     e->kind = kindOf(path);
-    e->path = resolve(path);
-    e->stem = stemOf(path);
-    impl_->queue.push_back(std::move(e));
+    e->path = AssetManager::resolve(path);
+    e->stem = AssetManager::stemOf(path);
+    return e;
 }
 
-void AssetManager::enqueue(const std::string& picturePath, const std::string& xmlPath) {
+EntryPtr atlasEntry(const std::string& picturePath, const std::string& xmlPath) {
     auto e = std::make_shared<Entry>();
     e->kind = Kind::ATLAS;
-    e->path = resolve(picturePath);
-    e->xmlPath = resolve(xmlPath);
-    e->stem = stemOf(picturePath);
-    impl_->queue.push_back(std::move(e));
+    e->path = AssetManager::resolve(picturePath);
+    e->xmlPath = AssetManager::resolve(xmlPath);
+    e->stem = AssetManager::stemOf(picturePath);
+    return e;
+}
+}  // namespace
+
+void AssetManager::enqueue(const std::string& path) { impl_->queue.push_back(fileEntry(path)); }
+
+void AssetManager::enqueue(const std::string& picturePath, const std::string& xmlPath) {
+    impl_->queue.push_back(atlasEntry(picturePath, xmlPath));
+}
+
+void AssetManager::decodeAhead(const std::string& path) { decodeAheadEntry(fileEntry(path)); }
+
+void AssetManager::decodeAhead(const std::string& picturePath, const std::string& xmlPath) {
+    decodeAheadEntry(atlasEntry(picturePath, xmlPath));
 }
 
 void AssetManager::loadQueue(std::function<void(double)> progress) {
@@ -308,11 +401,32 @@ void AssetManager::loadQueue(std::function<void(double)> progress) {
     }
     if (im.queue.empty()) return;  // the next pump reports 1
     im.total += static_cast<int>(im.queue.size());
+    // Files decoded ahead are taken over: ready now, or handed over when their decode ends.
+    std::vector<EntryPtr> decoded;
+    {
+        Ahead& a = ahead();
+        std::lock_guard lock(a.mutex);
+        std::vector<EntryPtr> own;
+        for (auto& e : im.queue) {
+            auto it = a.entries.find(keyOf(*e));
+            if (it == a.entries.end()) {
+                own.push_back(std::move(e));
+                continue;
+            }
+            EntryPtr early = std::move(it->second);
+            a.entries.erase(it);
+            early->stem = e->stem;
+            if (early->decoded) decoded.push_back(std::move(early));
+            else a.taken[early.get()] = im.job;
+        }
+        im.queue.swap(own);
+    }
     bool start = false;
     {
         std::lock_guard lock(im.job->mutex);
+        for (auto& e : decoded) im.job->ready.push_back(std::move(e));
         for (auto& e : im.queue) im.job->todo.push_back(std::move(e));
-        if (!im.job->running) im.job->running = start = true;
+        if (!im.job->running && !im.job->todo.empty()) im.job->running = start = true;
     }
     im.queue.clear();
     if (start) {

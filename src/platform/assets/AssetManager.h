@@ -34,6 +34,14 @@ public:
 
     void enqueue(const std::string& path);                                 // picture or XML
     void enqueue(const std::string& picturePath, const std::string& xmlPath);  // atlas
+    // Starts decoding a file (or an atlas) that a manager will queue soon; that manager then takes
+    // the result over instead of decoding the file again.
+    static void decodeAhead(const std::string& path);
+    static void decodeAhead(const std::string& picturePath, const std::string& xmlPath);
+    // Stops decoding ahead and drops what no manager has taken (the app does so when it ends).
+    static void dropDecodedAhead();
+    // True while files decoded ahead are still being read.
+    static bool decodingAhead();
     // Starts loading the queue; `progress` is called on the main thread with 0..1, last with 1.
     void loadQueue(std::function<void(double)> progress);
     bool isLoading() const;

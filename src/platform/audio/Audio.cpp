@@ -48,6 +48,8 @@ struct LoadJob {
     Mix_Chunk* chunk = nullptr;
     bool ok = false;
     std::string error;
+    // A decode started ahead of its load: it waits, decoded, until a load takes it.
+    bool ahead = false, taken = false, decoded = false;
 };
 
 struct AudioState {
@@ -68,6 +70,8 @@ struct AudioState {
     std::mutex loadMutex;
     std::condition_variable loadWake;
     std::deque<std::shared_ptr<LoadJob>> loadTodo, loadDone;
+    std::map<std::string, std::shared_ptr<LoadJob>> ahead;  // decodes started ahead, by resolved path
+    int aheadPending = 0;  // decodes started ahead and not finished yet
     std::thread loader;
     bool loaderStop = false;
 
@@ -83,6 +87,10 @@ struct AudioState {
         for (auto& j : loadDone)
             if (j->chunk) Mix_FreeChunk(j->chunk);
         loadDone.clear();
+        for (auto& [path, j] : ahead)
+            if (j->chunk) Mix_FreeChunk(j->chunk);
+        ahead.clear();
+        aheadPending = 0;
         loadTodo.clear();
     }
     ~AudioState() { stopLoader(); }
@@ -159,6 +167,11 @@ void loaderMain() {
         }
         decode(*job);
         std::lock_guard lock(s.loadMutex);
+        if (job->ahead) --s.aheadPending;
+        if (job->ahead && !job->taken) {
+            job->decoded = true;  // waits in `ahead` for its load
+            continue;
+        }
         s.loadDone.push_back(std::move(job));
     }
 }
@@ -182,21 +195,63 @@ std::shared_ptr<Sound::Impl> newImpl(const std::string& path) {
 
 // ---- Sound -------------------------------------------------------------------------------------
 
+namespace {
+void startLoader() {
+    AudioState& s = state();
+    if (!s.loader.joinable()) s.loader = std::thread(loaderMain);
+    s.loadWake.notify_one();
+}
+}  // namespace
+
 std::shared_ptr<Sound> Sound::load(const std::string& path, std::function<void(bool ok)> done) {
     std::shared_ptr<Sound> sound(new Sound());
+    AudioState& s = state();
+    const std::string resolved = AssetManager::resolve(path);
+    {
+        std::lock_guard lock(s.loadMutex);
+        if (auto it = s.ahead.find(resolved); it != s.ahead.end()) {
+            std::shared_ptr<LoadJob> job = std::move(it->second);
+            s.ahead.erase(it);
+            job->taken = true;
+            job->sound = sound;
+            job->done = std::move(done);
+            sound->impl_ = job->impl;
+            if (job->decoded) s.loadDone.push_back(std::move(job));  // handed over at the next pump
+            return sound;
+        }
+    }
     sound->impl_ = newImpl(path);
     auto job = std::make_shared<LoadJob>();
     job->sound = sound;
     job->impl = sound->impl_;
     job->done = std::move(done);
-    AudioState& s = state();
     {
         std::lock_guard lock(s.loadMutex);
         s.loadTodo.push_back(job);
     }
-    if (!s.loader.joinable()) s.loader = std::thread(loaderMain);
-    s.loadWake.notify_one();
+    startLoader();
     return sound;
+}
+
+void Sound::decodeAhead(const std::string& path) {
+    AudioState& s = state();
+    auto job = std::make_shared<LoadJob>();
+    job->impl = newImpl(path);
+    job->ahead = true;
+    {
+        std::lock_guard lock(s.loadMutex);
+        if (s.ahead.count(job->impl->path)) return;
+        s.ahead[job->impl->path] = job;
+        ++s.aheadPending;
+        s.loadTodo.push_back(job);
+    }
+    startLoader();
+}
+
+bool Sound::decodingAhead() {
+    AudioState& s = state();
+    std::lock_guard lock(s.loadMutex);
+    return s.aheadPending > 0;
 }
 
 std::shared_ptr<Sound> Sound::loadNow(const std::string& path) {
@@ -332,8 +387,8 @@ bool init(int channels) {
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         log::info(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs silent");
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        s.subsystem = false;
+        // The subsystem stays up until shutdown: taking it down waits for SDL's device threads
+        // (a tenth of a second without a sound card), which would hold up the start.
         return false;
     }
     int freq = 44100, chans = 2;
@@ -386,24 +441,27 @@ int numPlaying() { return state().available ? Mix_Playing(-1) : 0; }
 void pumpEvents() {
     AudioState& s = state();
 
-    // Most frames have nothing to hand over: look before building anything.
-    std::vector<std::shared_ptr<LoadJob>> loads;
-    {
-        std::lock_guard lock(s.loadMutex);
-        if (!s.loadDone.empty()) {
+    // A load started by a callback whose file was decoded ahead is handed over in the same turn,
+    // so that a chain of loads does not take a frame per sound.
+    for (int round = 0; round < 64; ++round) {
+        // Most frames have nothing to hand over: look before building anything.
+        std::vector<std::shared_ptr<LoadJob>> loads;
+        {
+            std::lock_guard lock(s.loadMutex);
+            if (s.loadDone.empty()) break;
             loads.assign(std::make_move_iterator(s.loadDone.begin()), std::make_move_iterator(s.loadDone.end()));
             s.loadDone.clear();
         }
-    }
-    for (auto& job : loads) {
-        std::shared_ptr<Sound> sound = job->sound.lock();
-        if (!sound) {
-            if (job->chunk) Mix_FreeChunk(job->chunk);  // nobody waits for it any more
-            continue;
+        for (auto& job : loads) {
+            std::shared_ptr<Sound> sound = job->sound.lock();
+            if (!sound) {
+                if (job->chunk) Mix_FreeChunk(job->chunk);  // nobody waits for it any more
+                continue;
+            }
+            finishLoad(*job);
+            auto done = std::move(job->done);
+            if (done) done(job->ok);
         }
-        finishLoad(*job);
-        auto done = std::move(job->done);
-        if (done) done(job->ok);
     }
 
     {

@@ -14,8 +14,13 @@ class SoundChannel;
 // safe no-op and the game runs on.
 class Sound : public std::enable_shared_from_this<Sound> {
 public:
-    // Loads asynchronously; `done(ok)` runs on the main thread in a later frame.
+    // Loads asynchronously; `done(ok)` runs on the main thread in a later frame, or, for a file
+    // decoded ahead, at the next hand-over (never inside load itself).
     static std::shared_ptr<Sound> load(const std::string& path, std::function<void(bool ok)> done = {});
+    // Starts decoding a file that a load will ask for soon; that load then takes the result.
+    static void decodeAhead(const std::string& path);
+    // True while a decode started ahead has not finished.
+    static bool decodingAhead();
     static std::shared_ptr<Sound> loadNow(const std::string& path);  // null on failure
     ~Sound();
     bool isLoaded() const;
