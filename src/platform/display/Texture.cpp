@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -169,14 +170,28 @@ std::shared_ptr<Texture> Texture::tintedCopy(uint32_t rgb) {
     if (!again || !src) return nullptr;
     const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
     const int w = static_cast<int>(std::lround(region_.width)), h = static_cast<int>(std::lround(region_.height));
-    const uint32_t mr = (rgb >> 16) & 0xFF, mg = (rgb >> 8) & 0xFF, mb = rgb & 0xFF;
-    auto out = std::make_shared<BitmapData>(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = src->getPixel32(x0 + x, y0 + y);
-            out->setPixel32(x, y, (c & 0xFF000000u) | ((((c >> 16) & 0xFF) * mr / 255) << 16) |
-                                      ((((c >> 8) & 0xFF) * mg / 255) << 8) | ((c & 0xFF) * mb / 255));
+    // A table per channel: the copy is made while a level is built, a whole screen of pixels.
+    std::array<uint32_t, 256> red{}, green{}, blue{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        red[v] = (v * ((rgb >> 16) & 0xFF) / 255) << 16;
+        green[v] = (v * ((rgb >> 8) & 0xFF) / 255) << 8;
+        blue[v] = v * (rgb & 0xFF) / 255;
+    }
+    auto out = std::make_shared<BitmapData>(w, h);  // transparent where the region leaves the source
+    const int sw = src->width(), sh = src->height();
+    const int xa = std::clamp(-x0, 0, std::max(w, 0)), xb = std::clamp(sw - x0, xa, std::max(w, 0));
+    const uint32_t* from = src->pixels().data();
+    uint32_t* to = out->pixels().data();
+    for (int y = 0; y < h; ++y) {
+        const int sy = y0 + y;
+        if (sy < 0 || sy >= sh) continue;
+        const uint32_t* row = from + static_cast<std::size_t>(sy) * sw;
+        uint32_t* d = to + static_cast<std::size_t>(y) * w;
+        for (int x = xa; x < xb; ++x) {
+            const uint32_t c = row[x0 + x];
+            d[x] = (c & 0xFF000000u) | red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] | blue[c & 0xFF];
         }
+    }
     tinted_ = fromBitmap(out, scale_, true);
     tintedRgb_ = rgb;
     return tinted_;
