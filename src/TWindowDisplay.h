@@ -118,6 +118,8 @@ public:
     void showBackdropUnder(const platform::DisplayObjectPtr& panel);
     // The Cancel rule of every dialog's close or Cancel button.
     void cancelWindow();
+    // A dialog shows on one of the two frames.
+    bool dialogOpen() const;
 
     unsigned int activeState = 0;
     std::vector<TNonStateButtonPtr> buttonAr;

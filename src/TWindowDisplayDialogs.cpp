@@ -329,3 +329,5 @@ void TWindowDisplay::cancelWindow() {
         hideRowsAndSamples();
     }
 }
+
+bool TWindowDisplay::dialogOpen() const { return frameShown(widgetBG) || frameShown(smallWidgetBG); }
