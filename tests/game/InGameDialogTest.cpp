@@ -23,6 +23,7 @@
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
 #include "platform/app/NativeExtension.h"
+#include "platform/input/KeyboardEvent.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
 #include "vorn/Global.h"
@@ -589,5 +590,58 @@ TEST_F(InGameDialogTest, PauseOnTheMiniGameShowsTheRelaxRowAndSwitchesItsIcons) 
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(h.global()._mainMenuScreen.get()));
 }
+
+// ---- the no-hint count across a mini-game ----------------------------------------------------
+
+struct NoHintCase {
+    const char* name;
+    bool hint;       // the hint was used in the hidden-object level before the mini-game
+    bool skip;       // the mini-game is skipped rather than won
+    int afterLevel;  // HARDCORE's counter after the hidden-object level's advance
+    int afterMini;   // and after the mini-game's
+};
+
+class NoHintAdvanceTest : public InGameDialogTest, public ::testing::WithParamInterface<NoHintCase> {};
+
+// An advance after a mini-game counts when no hint was used since the hidden-object level
+// before it began.
+TEST_P(NoHintAdvanceTest, TheMiniGameAdvanceCountsByTheLevelBeforeIt) {
+    const auto c = GetParam();
+    auto& counter = TSaveGame::currentPlayer.achievementCounter.at(Achievement::HARDCORE);
+    continueArcade(3, 500);
+    ASSERT_EQ(gs->currentLevelArcade, 3);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::HINT_HELP));
+    tap(wd->smallUniButton);  // Got it
+    if (c.hint) {
+        ASSERT_TRUE(gs->hasHint);
+        h.tap(101.5f, 531);
+        ASSERT_TRUE(gs->usingHint);
+    }
+    for (int i = 0; i < 3; ++i) h.key(platform::Keyboard::ESCAPE);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::ARCADE_LEVEL_COMPLETE));
+    tap(wd->buttonRight);  // next level: the mini-game
+    EXPECT_EQ(counter, c.afterLevel);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(m3));
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::MATCH3_START));
+
+    if (c.skip) {
+        tap(wd->buttonLeft);
+        tap(wd->smallButtonLeft);
+    } else {
+        tap(wd->buttonRight);  // Start
+        wd->showWindow(WS::ARCADE_LEVEL_COMPLETE);
+        tap(wd->buttonRight);
+    }
+    EXPECT_EQ(counter, c.afterMini);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(gs->currentLevelArcade, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hardcore, NoHintAdvanceTest,
+                         ::testing::Values(NoHintCase{"NoHintThenWin", false, false, 1, 2},
+                                           NoHintCase{"NoHintThenSkip", false, true, 1, 2},
+                                           NoHintCase{"HintThenWin", true, false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
