@@ -210,6 +210,7 @@ private:
     void okChain(bool fromNameWarning);
     void startNewArcade();
     void continueArcade();
+    void hideNameField();
     void updateDoneButton();
     void setExtrasEnabled(bool on);
     void setGreeting(const std::string& text);

@@ -75,10 +75,7 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
             if (s == TS::DELETE_PLAYER || s == TS::CREATE_NEW_PLAYER) {
                 hideSmallFrame();
                 hide(_blackScreen);
-                if (inputName) {
-                    inputName->setVisible(false);
-                    inputName->releaseFocus();
-                }
+                hideNameField();
                 showWindow(TS::CHANGE_PLAYER);
             }
             break;

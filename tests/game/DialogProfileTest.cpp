@@ -159,3 +159,38 @@ TEST_F(DialogTest, NameWarningOkAcknowledgesOnePendingNoticeWithoutAProfile) {
     EXPECT_FALSE(TGlobalClass::survivalJustUnlocked);
     EXPECT_FALSE(backdropShown());
 }
+
+// When the OK chain closes the last notice, the name entry it was opened over goes with it: no
+// bare field stays on the stage, and the list beneath takes a new name as before.
+TEST_F(DialogTest, TheLastNoticeOverTheNameEntryTakesTheFieldAlong) {
+    auto& w = wd();
+    createProfile("Ann");
+    TGlobalClass::classicJustUnlocked = true;
+    TGlobalClass::memoryJustUnlocked = true;
+    tapOn(h, title().changePlayerQuad);
+    tapOn(h, w.buttonRight);  // Create
+    typeKeys(h, "Ann");
+    tapOn(h, w.smallButtonRight);
+    ASSERT_EQ(w.activeState, TS::USED_NAME_WARNING);
+    tapOn(h, w.smallUniButton);
+    ASSERT_EQ(w.activeState, TS::JUSTUNLOCK_MEMORY);
+    tapOn(h, w.smallUniButton);
+
+    EXPECT_FALSE(TGlobalClass::memoryJustUnlocked);
+    EXPECT_FALSE(w.smallWidgetBG->visible());
+    EXPECT_FALSE(w.inputName->visible());
+    EXPECT_FALSE(w.inputName->hasFocus());
+    typeKeys(h, "Cy");
+    h.key(platform::Keyboard::ENTER);
+    EXPECT_EQ(w.inputName->text(), "");
+    EXPECT_FALSE(TSaveGame::usedSlot[1]);
+
+    // The list beneath is live: a new name goes in the usual way.
+    ASSERT_TRUE(w.widgetBG->visible());
+    tapOn(h, w.buttonRight);
+    ASSERT_EQ(w.activeState, TS::CREATE_NEW_PLAYER);
+    EXPECT_TRUE(w.inputName->visible());
+    typeKeys(h, "Cy");
+    h.key(platform::Keyboard::ENTER);
+    EXPECT_EQ(TSaveGame::playerName[1], "Cy");
+}
