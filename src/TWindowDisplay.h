@@ -71,6 +71,7 @@ private:
     // A result on the big frame takes an open pause dialog's place.
     void hidePauseRows();
     void setMemoryList(bool on);
+    // The campaign's progress at `level`, as every dialog that shows it words it.
     std::string progressText(int level) const;
     // "Tip:" and a tip by the tip choice.
     std::string tipText();

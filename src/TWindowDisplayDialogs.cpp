@@ -171,9 +171,7 @@ void TWindowDisplay::openArcadeSaved() {
         redText->setText(lang("W_savegame_detected"));
         put(redText, CX, CY + 40);
     }
-    const int level = clampedArcadeLevel();
-    const int progress = static_cast<int>((level - 1) * 100 / n);
-    arcadePercentageText->setText(lang("W_current_progress") + "\n" + std::to_string(progress) + lang("percent"));
+    arcadePercentageText->setText(progressText(clampedArcadeLevel()));
     put(arcadePercentageText, CX - 170, CY + 110);
     arcadeScoreText->setText(lang("W_current_score") + "\n" +
                              TGlobalClass::addCommas(TSaveGame::currentPlayer.scoreArcade));
