@@ -121,6 +121,8 @@ public:
     void cancelWindow();
     // A dialog shows on one of the two frames.
     bool dialogOpen() const;
+    // Closes the one-page help that shows, if one does, and records it as the last one shown.
+    void closeHelpPage();
 
     unsigned int activeState = 0;
     std::vector<TNonStateButtonPtr> buttonAr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Game.h"
+#include "GameScreen.h"
 #include "TGlobalClass.h"
 #include "TSaveGame.h"
 #include "TWindowDisplayLayout.h"
@@ -329,3 +330,9 @@ void TWindowDisplay::cancelWindow() {
 }
 
 bool TWindowDisplay::dialogOpen() const { return frameShown(widgetBG) || frameShown(smallWidgetBG); }
+
+void TWindowDisplay::closeHelpPage() {
+    if (!TS::isHelp(activeState) || !frameShown(widgetBG)) return;
+    if (auto& gs = _global->gameScreen) gs->lastHelpShown = static_cast<int>(activeState);
+    hideAll(_blackScreen, widgetBG, smallUniButton, widgetNotifMenu, widgetNotifInfo);
+}

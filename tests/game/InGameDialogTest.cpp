@@ -14,6 +14,7 @@
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
+#include "HOClassMemory.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -643,5 +644,77 @@ INSTANTIATE_TEST_SUITE_P(Hardcore, NoHintAdvanceTest,
                                            NoHintCase{"NoHintThenSkip", false, true, 1, 2},
                                            NoHintCase{"HintThenWin", true, false, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a level that ends under its opening dialogs --------------------------------------------
+
+struct OpenHelpCase {
+    const char* name;
+    int level;
+    unsigned help;
+};
+
+class HelpAtLevelEndTest : public InGameDialogTest, public ::testing::WithParamInterface<OpenHelpCase> {};
+
+// Three Escapes under a help page end the level: the page goes as its own button would take it,
+// and the result dialog stands alone.
+TEST_P(HelpAtLevelEndTest, CompletingTheLevelClosesTheHelpPage) {
+    const auto c = GetParam();
+    continueArcade(c.level, 100);
+    ASSERT_EQ(wd->activeState, c.help);
+    ASSERT_TRUE(shown(wd->smallUniButton));
+    for (int i = 0; i < 3; ++i) h.key(platform::Keyboard::ESCAPE);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::ARCADE_LEVEL_COMPLETE));
+    EXPECT_FALSE(shown(wd->smallUniButton));
+    EXPECT_EQ(gs->lastHelpShown, static_cast<int>(c.help));
+    EXPECT_FALSE(gs->onMemorize);
+    h.step(60);
+    EXPECT_TRUE(shown(wd->_blackScreen));
+    EXPECT_TRUE(shown(wd->widgetBG));
+    EXPECT_TRUE(shown(wd->buttonLeft));
+    EXPECT_TRUE(shown(wd->buttonRight));
+    EXPECT_EQ(wd->widgetNotifMenu->text(), lang("W_summary_title"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HelpAtLevelEndTest,
+                         ::testing::Values(OpenHelpCase{"Zoom", 2, WS::ZOOM_HELP},
+                                           OpenHelpCase{"Memory", 35, WS::MEMORY_HELP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Memory level that ends while its list is being memorised takes the countdown with it: the
+// result dialog and the next level's dialogs are left as they are, however long they stay.
+TEST_F(InGameDialogTest, TheMemoriseCountdownEndsWithItsLevel) {
+    continueArcade(35, 100);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::MEMORY_HELP));
+    tap(wd->smallUniButton);  // Got it: the countdown starts
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::SETUP_MEMORY_ITEM));
+    ASSERT_TRUE(gs->onMemorize);
+    h.step(60);
+    auto memory = std::dynamic_pointer_cast<HOClassMemory>(gs->_HOClass);
+    ASSERT_TRUE(memory);
+    for (int i = 0; i < 3; ++i) h.key(platform::Keyboard::ESCAPE);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::ARCADE_LEVEL_COMPLETE));
+    EXPECT_FALSE(gs->onMemorize);
+    for (auto& d : memory->itemDisplayUIAr) EXPECT_FALSE(d->visible());
+
+    const std::string countdown = lang("W_memorize_it_info");
+    const int longerThanTheCountdown = static_cast<int>(3.0 * TGlobalClass::maxItems * 60) + 120;
+    const std::string resultText = wd->widgetNotifInfo->text();
+    h.step(longerThanTheCountdown);
+    EXPECT_EQ(wd->widgetNotifInfo->text(), resultText);
+    EXPECT_TRUE(shown(wd->_blackScreen));
+    EXPECT_TRUE(shown(wd->widgetBG));
+
+    tap(wd->buttonRight);  // next level
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(gs->currentLevelArcade, 36);
+    EXPECT_FALSE(gs->onMemorize);
+    const unsigned opened = wd->activeState;
+    const bool dialog = shown(wd->widgetBG);
+    h.step(longerThanTheCountdown);
+    EXPECT_EQ(wd->activeState, opened);
+    EXPECT_EQ(shown(wd->widgetBG), dialog);
+    EXPECT_EQ(shown(wd->_blackScreen), dialog);
+    EXPECT_NE(wd->widgetNotifInfo->text().rfind(countdown, 0), 0u);
+}
 
 }  // namespace
