@@ -23,6 +23,7 @@
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
+#include "platform/app/Http.h"
 #include "platform/app/NativeExtension.h"
 #include "platform/input/KeyboardEvent.h"
 #include "platform/store/LocalStore.h"
@@ -194,6 +195,22 @@ TEST_F(InGameDialogTest, EveryTenthLevelShowsTheCompactSummaryStartsTheProbeAndL
     EXPECT_FALSE(AdsClass::onCheckConnection);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(gs->currentLevelArcade, 11);
+}
+
+// The window's backdrop stops the probe's ticks: a probe that gets no answer shows nothing while
+// the window stays, even after the request itself has timed out.
+TEST_F(InGameDialogTest, AProbeWithoutAnAnswerShowsNothingWhileTheCompactSummaryStays) {
+    platform::HttpRequest::setFake([](const std::string&, int&, std::string&) { return false; });
+    continueArcade(10, 500);
+    wd->showWindow(WS::ARCADE_LEVEL_COMPLETE_ADS);
+    ASSERT_TRUE(AdsClass::onCheckConnection);
+    h.step(60 * 12);
+    EXPECT_EQ(platform::HttpRequest::numOpen(), 0);
+    EXPECT_FALSE(shown(AdsClass::reviewText));
+    EXPECT_FALSE(shown(AdsClass::redQuad));
+    tap(wd->buttonRight);
+    EXPECT_FALSE(AdsClass::onCheckConnection);
+    EXPECT_FALSE(shown(AdsClass::reviewText));
 }
 
 TEST_F(InGameDialogTest, ClockOutOnTheLastLevelEndsTheCampaignInsteadOfPassingIt) {

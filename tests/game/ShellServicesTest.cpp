@@ -256,9 +256,16 @@ TEST_F(AdsTest, AnswersShowTheBoxOrTheReviewAndCancelDropsThem) {
     AdsClass::checkTimeOut();  // harmless after kill
 }
 
-TEST_F(AdsTest, ARequestThatNeverAnswersFailsAfterItsTimeOut) {
+// The request is closed after its own time-out, but only the probe's ticks give up on it.
+TEST_F(AdsTest, ARequestThatNeverAnswersIsClosedAndOnlyTheTicksShowTheReview) {
     AdsClass::checkConnection();
     for (int i = 0; i < 60 * 11; ++i) pump();
+    EXPECT_EQ(platform::HttpRequest::numOpen(), 0);
+    EXPECT_TRUE(AdsClass::onCheckConnection);
+    EXPECT_FALSE(AdsClass::reviewText->visible());
+    for (int i = 0; i < AdsClass::PING_DURATION; ++i) AdsClass::checkTimeOut();
+    EXPECT_FALSE(AdsClass::reviewText->visible());
+    AdsClass::checkTimeOut();
     EXPECT_FALSE(AdsClass::onCheckConnection);
     EXPECT_TRUE(AdsClass::reviewText->visible());
 }
