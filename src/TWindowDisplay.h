@@ -39,8 +39,8 @@ public:
 
     // The texts of a language key; the empty text when the key is missing.
     static std::string lang(const std::string& key);
-    // A tip of the list `Tips_text` (Arcade) or `Tips_text_extras`, never the one drawn last
-    // when there is a choice; empty when the list is empty.
+    // A tip of the list `Tips_text` (Arcade) or `Tips_text_extras`, never the one held by the
+    // history slot drawn for it when there is a choice; empty when the list is empty.
     std::string chooseTip(bool arcade);
     // The greeting forms of the title screen.
     static std::string namedGreeting(const std::string& name);

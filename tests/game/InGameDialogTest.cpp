@@ -380,18 +380,51 @@ TEST_F(InGameDialogTest, OutsideArcadeThePauseHasNoRelaxRowAndAModeTip) {
     for (auto n : TGlobalClass::LanguageXMLList->child("data").children("Tips_text_extras"))
         extras.emplace_back(lang("W_tips_text_only") + " " + n.text().as_string());
 
-    std::string last;
     for (int i = 0; i < 6; ++i) {
         wd->showWindow(WS::PAUSE_GAME);
         EXPECT_FALSE(shown(wd->relaxText));
         EXPECT_FALSE(shown(wd->relaxButton));
         const std::string tip = wd->widgetNotifInfo->text();
         EXPECT_NE(std::find(extras.begin(), extras.end(), tip), extras.end()) << tip;
-        EXPECT_NE(tip, last);
-        last = tip;
         tap(wd->buttonRight);
     }
 }
+
+class TipSlotTest : public InGameDialogTest, public ::testing::WithParamInterface<bool> {};
+
+// Each tip draws one of the two history slots at random, in Arcade and in the modes alike, and
+// never repeats the tip that slot holds.
+TEST_P(TipSlotTest, EachPauseDrawsOneOfTheTwoSlots) {
+    const bool arcade = GetParam();
+    if (arcade) {
+        continueArcade(6, 0);
+        wd->closeHelpPage();
+    } else {
+        startMode(ConstClass::CLASSIC_MODE);
+    }
+    std::vector<std::string> tips;
+    for (auto n : TGlobalClass::LanguageXMLList->child("data").children(arcade ? "Tips_text" : "Tips_text_extras"))
+        tips.emplace_back(lang("W_tips_text_only") + " " + n.text().as_string());
+    ASSERT_GE(tips.size(), 2u);
+
+    int uses[2] = {0, 0};
+    for (int i = 0; i < 40; ++i) {
+        const int before[2] = {wd->lastFunFact, wd->lastTrivia};
+        wd->showWindow(WS::PAUSE_GAME);
+        const int after[2] = {wd->lastFunFact, wd->lastTrivia};
+        ASSERT_EQ((after[0] != before[0]) + (after[1] != before[1]), 1) << i;
+        const int slot = after[1] != before[1] ? 1 : 0;
+        ++uses[slot];
+        ASSERT_LT(after[slot], static_cast<int>(tips.size()));
+        EXPECT_EQ(wd->widgetNotifInfo->text(), tips[after[slot]]);
+        tap(wd->buttonRight);
+    }
+    EXPECT_GT(uses[0], 0);
+    EXPECT_GT(uses[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, TipSlotTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Arcade" : "Modes"); });
 
 TEST_F(InGameDialogTest, AShortTipListNeverHangsThePause) {
     startMode(ConstClass::CLASSIC_MODE);
