@@ -101,6 +101,9 @@ void TWindowDisplay::showWindow(unsigned int code) {
                                                                  : "flash";
             openSmallDialog(lang(std::string("W_") + name + "_title"), lang(std::string("W_") + name + "_unlocked"));
             placeButton(smallUniButton, lang("W_ok_button"), NB::OK_BUTTON, CX, smallButtonsY);
+            // A notice opened over the name entry takes its frame; the field must not stand
+            // over the notice's text.
+            hideNameField();
             break;
         }
         case TS::HOWTOPLAY:

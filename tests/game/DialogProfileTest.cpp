@@ -153,15 +153,15 @@ TEST_F(DialogTest, NameWarningOkAcknowledgesOnePendingNoticeWithoutAProfile) {
     EXPECT_FALSE(TGlobalClass::memoryJustUnlocked);
     EXPECT_TRUE(TGlobalClass::survivalJustUnlocked);
     EXPECT_EQ(w.activeState, TS::JUSTUNLOCK_SURVIVAL);
-    EXPECT_TRUE(w.inputName->visible());
+    EXPECT_FALSE(w.inputName->visible());  // the notice took the name entry's frame
     EXPECT_EQ(h.readStore(TSaveGame::MAIN_STORE_NAME)->get("usedSlot"), before);
     tapOn(h, w.smallUniButton);
     EXPECT_FALSE(TGlobalClass::survivalJustUnlocked);
     EXPECT_FALSE(backdropShown());
 }
 
-// When the OK chain closes the last notice, the name entry it was opened over goes with it: no
-// bare field stays on the stage, and the list beneath takes a new name as before.
+// A notice that opens over the name entry takes its frame, field included, and closing it closes
+// the window: no bare field stays on the stage, and the list beneath takes a new name as before.
 TEST_F(DialogTest, TheLastNoticeOverTheNameEntryTakesTheFieldAlong) {
     auto& w = wd();
     createProfile("Ann");
@@ -174,6 +174,7 @@ TEST_F(DialogTest, TheLastNoticeOverTheNameEntryTakesTheFieldAlong) {
     ASSERT_EQ(w.activeState, TS::USED_NAME_WARNING);
     tapOn(h, w.smallUniButton);
     ASSERT_EQ(w.activeState, TS::JUSTUNLOCK_MEMORY);
+    EXPECT_FALSE(w.inputName->visible());
     tapOn(h, w.smallUniButton);
 
     EXPECT_FALSE(TGlobalClass::memoryJustUnlocked);
