@@ -40,6 +40,9 @@ bool parseNumber(const std::string& text, long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a closed terminal or a Ctrl-C must close the game the way the window
+    // does, with the save, from the first moment.
+    platform::App::catchStopSignals();
     std::string saveDir, dataDir;
     bool headless = false, consentRequired = false, seeded = false;
     long long seed = 0, frames = 600;

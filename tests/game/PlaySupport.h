@@ -24,6 +24,7 @@ namespace playsupport {
 inline bool bootWithProfile(GameHarness& h) {
     if (!h.boot()) return false;
     if (TSaveGame::currentPlayer.name.empty()) {
+        TSaveGame::resetSlot(0);
         TSaveGame::usedSlot[0] = true;
         TSaveGame::playerName[0] = "Ann";
         TSaveGame::lastPlayer = 1;
