@@ -20,11 +20,8 @@ void usage() {
                  " [--seed N]\n";
 }
 
-// The asset manager resolves "data/..." against the folder that holds the data folder.
 void useDataFolder(const std::string& dataDir) {
-    std::filesystem::path p = std::filesystem::absolute(dataDir).lexically_normal();
-    if (p.filename().empty()) p = p.parent_path();
-    platform::AssetManager::setBaseDir(p.parent_path().string());
+    platform::AssetManager::setDataDir(std::filesystem::absolute(dataDir).lexically_normal().string());
 }
 
 bool parseNumber(const std::string& text, long long& out) {
@@ -75,9 +72,7 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     if (!saveDir.empty()) platform::LocalStore::setSaveDir(saveDir);
-    if (dataDir.empty()) {
-        if (const char* env = std::getenv("GLOAMSTEAD_DATA")) dataDir = env;
-    }
+    // Without --data the asset manager takes $GLOAMSTEAD_DATA or the folder beside the program.
     if (!dataDir.empty()) useDataFolder(dataDir);
     if (seeded) {
         platform::Random::seed(static_cast<uint64_t>(seed));

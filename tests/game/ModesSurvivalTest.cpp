@@ -146,7 +146,8 @@ std::string sceneWithFiveNormalItems() {
     std::string line;
     int normals = 0;
     while (std::getline(in, line)) {
-        if (line.find(",nm\"") != std::string::npos && ++normals > 5) continue;
+        const bool normal = line.find(",nm\"") != std::string::npos || line.find(",nm,") != std::string::npos;
+        if (normal && ++normals > 5) continue;
         out << line << '\n';
     }
     return out.str();

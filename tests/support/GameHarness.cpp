@@ -107,11 +107,11 @@ GameHarness::GameHarness(Options options) : options_(std::move(options)) {
         fs::path p = fs::absolute(data).lexically_normal();
         if (p.filename().empty()) p = p.parent_path();
         if (options_.dataFiles.empty()) {
-            platform::AssetManager::setBaseDir(p.parent_path().string());
+            platform::AssetManager::setDataDir(p.string());
         } else {
             dataCopy_ = makeTempDir("data");
             for (const auto& [path, text] : options_.dataFiles) copyDataWith(p, dataCopy_, path, text);
-            platform::AssetManager::setBaseDir(dataCopy_);
+            platform::AssetManager::setDataDir((fs::path(dataCopy_) / "data").string());
         }
     }
     platform::Random::seed(options_.seed);
