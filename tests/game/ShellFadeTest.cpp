@@ -147,7 +147,7 @@ TEST(ShellBoot, LevelsTheRendererInUseCannotOfferAreSkippedWithoutThePause) {
     EXPECT_LT(platform::App::instance().juggler().elapsedTime() - t0, Main::RETRY_DELAY_SECONDS);
 }
 
-TEST(ShellBoot, TitleFilesDecodeDuringTheStartFadeSoTheTitleFadesInRightAfterIt) {
+TEST(ShellBoot, TitleSoundsDecodedDuringTheStartFadeAreAllInTheBankOneFrameAfterThePictures) {
     GameHarness h;
     h.startOnly();
     ASSERT_TRUE(h.stepUntil([&] { return h.fading(); }, 120));
@@ -158,19 +158,26 @@ TEST(ShellBoot, TitleFilesDecodeDuringTheStartFadeSoTheTitleFadesInRightAfterIt)
     while ((platform::AssetManager::decodingAhead() || platform::Sound::decodingAhead()) &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
-    ASSERT_TRUE(h.stepUntil([&] { return h.currentScreen() == g._mainMenuScreen.get(); }, 30));
+    const char* const names[] = {"hog1",   "Minigame1", "click1", "click2", "level_complete", "click3", "click4",
+                                 "level_fail", "click5", "click6", "click7", "click8", "wrong_click"};
+    auto inBank = [&] {
+        int n = 0;
+        for (const char* name : names) {
+            auto sound = g._soundAsset->_soundBank->Find(name);
+            if (sound && sound->sample && sound->sample->sound && sound->sample->sound->isLoaded()) ++n;
+        }
+        return n;
+    };
+    // The title's pictures are in: its sounds load one after another from here.
+    ASSERT_TRUE(h.stepUntil([&] { return g._mainMenuScreen->_udaLoad; }, 600));
     int frames = 0;
-    for (; !g._mainMenuScreen->ready && frames < 120; ++frames) h.step();
-    // Uploads and the build take a few frames; thirteen sounds loaded a frame each would take more.
-    EXPECT_LE(frames, 6);
-    for (const char* name : {"hog1", "Minigame1", "click1", "click2", "level_complete", "click3", "click4",
-                             "level_fail", "click5", "click6", "click7", "click8", "wrong_click"}) {
-        auto sound = g._soundAsset->_soundBank->Find(name);
-        ASSERT_TRUE(sound) << name;
-        EXPECT_TRUE(sound->sample && sound->sample->sound && sound->sample->sound->isLoaded()) << name;
-    }
+    for (; inBank() < 13 && frames < 60; ++frames) h.step();
+    // Read a frame each, the thirteen would take thirteen frames.
+    EXPECT_LE(frames, 2);
+    EXPECT_EQ(inBank(), 13);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.currentScreen(), g._mainMenuScreen.get());
+    EXPECT_TRUE(g._mainMenuScreen->ready);
 }
 
 class FadeTest : public ::testing::Test {
