@@ -37,8 +37,8 @@ public:
     // Texture coordinates of the top, bottom, left and right halves (corners TL, TR, BL, BR).
     static const std::array<std::array<platform::Point, 4>, 4> HALF_POINTS;
     // The box a half picture is scaled to fill, centred in its slot, and the most it is enlarged.
-    static constexpr float HALF_FILL_W = 120;
-    static constexpr float HALF_FILL_H = 96;
+    static constexpr float HALF_FILL_W = 112;
+    static constexpr float HALF_FILL_H = 92;
     static constexpr float HALF_MAX_ENLARGE = 4;
     // Pixels at least this opaque count towards a half's visible part.
     static constexpr uint32_t HALF_OPAQUE_ALPHA = 128;
