@@ -421,7 +421,9 @@ TEST_F(TextFieldTest, PastTheReadableFloorTextIsCutShortWithAnEllipsis) {
     EXPECT_GE(wide.textBounds().x, 0);
 
     // More lines than the box holds: the last kept line ends in the ellipsis.
-    TextField tall(200, 60, "one two three four five six seven eight nine ten eleven twelve thirteen", "mulan", 30, 0);
+    const std::string story = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                              "fifteen sixteen seventeen eighteen nineteen twenty";
+    TextField tall(200, 60, story, "mulan", 30, 0);
     const auto lines = tall.layoutLines();
     ASSERT_GE(lines.size(), 1u);
     EXPECT_TRUE(tall.cutShort());

@@ -136,9 +136,10 @@ void TextField::ensureLayout() {
     c.face = fonts.face(fontName_, nominal, style);
     c.layout = {};
     if (!c.face.font || text_.empty()) return;
-    // A box that cannot hold two lines at the field's own size is a one-line field: it keeps
-    // each of its lines whole and shrinks them instead.
-    c.multiLine = TextRasterizer::blockHeight(c.face, 2) <= boxH;
+    // A box less than one and a half lines high at the field's own size is a one-line field: it
+    // keeps each of its lines whole and shrinks them instead. A taller one may wrap, its lines
+    // drawn smaller when they must.
+    c.multiLine = 2 * boxH >= 3 * TextRasterizer::blockHeight(c.face, 1);
     auto linesAt = [&](const FontFace& face) {
         return TextRasterizer::breakLines(face, text_, c.multiLine ? std::max(1, boxW) : 0);
     };

@@ -11,9 +11,9 @@ namespace platform {
 enum class HAlign { LEFT, CENTER, RIGHT };
 enum class VAlign { TOP, CENTER, BOTTOM };
 
-// A text box: real line breaks, word wrap inside the box, alignment. A box too low for two lines
-// at the field's size is a one-line field and never wraps; a taller one wraps between words,
-// never inside one. Text wider or taller than the box is drawn smaller until it fits, down to a
+// A text box: real line breaks, word wrap inside the box, alignment. A box less than one and a
+// half lines high at the field's size is a one-line field and never wraps; a taller one wraps
+// between words, never inside one. Text wider or taller than the box is drawn smaller until it fits, down to a
 // readable floor; past that it is cut short with an ellipsis. The text is rendered to a cached
 // texture, laid out and redrawn only when the text, font, size, style, alignment or box change;
 // the colour tints that texture (for a bitmap font it multiplies the font's own colour, white

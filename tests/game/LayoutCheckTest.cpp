@@ -1,0 +1,339 @@
+// Boots the real game headless and opens every screen, dialog and play screen with the longest
+// texts it can show; fails when a text leaves its box or the stage, when two texts overlap, when
+// a text runs into a picture, rule or button beside it, or when a dialog's parts leave its frame.
+// GLOAMSTEAD_LAYOUT_SHOTS=<folder> keeps a picture of every screen checked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Achievement.h"
+#include "ConstClass.h"
+#include "Game.h"
+#include "GameScreen.h"
+#include "HOClass.h"
+#include "LayoutCheck.h"
+#include "MainMenuScreen.h"
+#include "Match3MiniGame.h"
+#include "PlaySupport.h"
+#include "ScoreManager.h"
+#include "TGlobalClass.h"
+#include "TSaveGame.h"
+#include "TWindowDisplay.h"
+#include "TWindowDisplayLayout.h"
+#include "TWindowState.h"
+#include "platform/app/App.h"
+#include "support/GameHarness.h"
+#include "vorn/Global.h"
+
+using namespace layoutcheck;
+using TS = TWindowState;
+
+namespace {
+
+// The widest name the name field lets a player type.
+const std::string LONGEST_NAME = "WWWWWWWWWWWW";
+
+TWindowDisplay& wd() { return *TGlobalClass::_windowDisplay; }
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(h.boot()); }
+
+    // Names for the widgets a failure message can point at.
+    std::map<const platform::DisplayObject*, std::string> names() {
+        std::map<const platform::DisplayObject*, std::string> n;
+        auto add = [&](const auto& obj, const std::string& name) {
+            if (obj) n[obj.get()] = name;
+        };
+        auto& w = wd();
+        add(w.widgetNotifMenu, "widgetNotifMenu");
+        add(w.widgetNotifInfo, "widgetNotifInfo");
+        add(w.notifMenu, "notifMenu");
+        add(w.notifInfo, "notifInfo");
+        add(w.arcadePercentageText, "arcadePercentageText");
+        add(w.arcadeScoreText, "arcadeScoreText");
+        add(w.arcadeBonusScoreText, "arcadeBonusScoreText");
+        add(w.arcadeBonusScoreTextSmall, "arcadeBonusScoreTextSmall");
+        add(w.smallWidgetNotifMenu, "smallWidgetNotifMenu");
+        add(w.smallWidgetNotifInfo, "smallWidgetNotifInfo");
+        add(w.starEarnedInfo, "starEarnedInfo");
+        add(w.achievementNotifTitle, "achievementNotifTitle");
+        add(w.achievementNotifInfo, "achievementNotifInfo");
+        add(w.word, "word");
+        add(w.redText, "redText");
+        add(w.soundText, "soundText");
+        add(w.relaxText, "relaxText");
+        for (std::size_t i = 0; i < w.playerNameAr.size(); ++i) add(w.playerNameAr[i], "playerNameAr[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < w.modeTextAr.size(); ++i) add(w.modeTextAr[i], "modeTextAr[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < w.difficultyTextAr.size(); ++i)
+            add(w.difficultyTextAr[i], "difficultyTextAr[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < w.difficultyInfoAr.size(); ++i)
+            add(w.difficultyInfoAr[i], "difficultyInfoAr[" + std::to_string(i) + "]");
+        for (auto* b : {&w.buttonLeft, &w.buttonRight, &w.uniButton, &w.smallButtonLeft, &w.smallButtonRight,
+                        &w.smallUniButton, &w.soundButton, &w.relaxButton, &w.classicButton, &w.memoryButton,
+                        &w.survivalButton, &w.flashButton, &w.magicLensBtn, &w.mirrorBtn})
+            if (*b) add((*b)->_text, "label of a dialog button");
+        auto& g = h.global();
+        if (auto& t = g._mainMenuScreen) {
+            add(t->currentPlayerText, "currentPlayerText");
+            add(t->changePlayerText, "changePlayerText");
+            add(t->playText, "playText");
+            add(t->extrasText, "extrasText");
+            add(t->exitText, "exitText");
+        }
+        if (auto& s = g.gameScreen) {
+            add(s->penaltyText, "penaltyText");
+            add(s->hintText, "hintText");
+            add(s->startText, "startText");
+            if (auto& r = s->_HOClass)
+                for (std::size_t i = 0; i < r->itemTextUIAr.size(); ++i)
+                    add(r->itemTextUIAr[i], "find-list entry " + std::to_string(i));
+        }
+        add(ScoreManager::scoreDisplayText, "score");
+        if (auto& m = g._match3Screen) {
+            for (std::size_t i = 0; i < m->targetPreviewTextAr.size(); ++i)
+                add(m->targetPreviewTextAr[i], "target counter " + std::to_string(i));
+            add(m->moveLeftText, "moveLeftText");
+            add(m->plusMoveInfo, "plusMoveInfo");
+            add(m->outOfMovesText, "outOfMovesText");
+            add(m->noPossibleMovesText, "noPossibleMovesText");
+            add(m->levelCompleteText, "levelCompleteText");
+            for (auto& t : m->tileScoreTextAr) add(t, "score popup");
+        }
+        return n;
+    }
+
+    static Part part(const std::string& name, const platform::DisplayObjectPtr& obj,
+                     const platform::DisplayObjectPtr& label = nullptr) {
+        return Part{name, obj.get(), obj ? obj->getBounds(nullptr) : platform::Rect{}, label.get()};
+    }
+    // The frame's panel less its painted border: where a dialog's parts belong.
+    static platform::Rect inner(const platform::DisplayObjectPtr& panel, float border = 20) {
+        platform::Rect r = panel->getBounds(nullptr);
+        return {r.x + border, r.y + border, r.width - 2 * border, r.height - 2 * border};
+    }
+    // The frame buttons on show, as parts.
+    std::vector<Part> shownButtons() {
+        std::vector<Part> parts;
+        auto& w = wd();
+        const std::pair<const char*, TNonStateButtonPtr*> buttons[] = {
+            {"buttonLeft", &w.buttonLeft},       {"buttonRight", &w.buttonRight},       {"uniButton", &w.uniButton},
+            {"smallButtonLeft", &w.smallButtonLeft}, {"smallButtonRight", &w.smallButtonRight},
+            {"smallUniButton", &w.smallUniButton}, {"soundButton", &w.soundButton}, {"relaxButton", &w.relaxButton},
+        };
+        auto& layer = *h.global()._gameS;
+        const bool dimmed = w._blackScreen && w._blackScreen->visible();
+        const int backdrop = dimmed ? layer.getChildIndex(w._blackScreen.get()) : -1;
+        for (const auto& [name, b] : buttons)
+            if (*b && (*b)->visible() && layer.getChildIndex(b->get()) > backdrop) parts.push_back(part(name, *b));
+        return parts;
+    }
+
+    // Row i of a list above its rule: the row's texts and sample stay in it.
+    static Region row(std::size_t i, float step, std::vector<const platform::DisplayObject*> members) {
+        const platform::Rect rule = wd().underlineAr[i]->getBounds(nullptr);
+        const float h = step - WindowLayout::RULE_H;
+        return Region{"row " + std::to_string(i), {rule.x, rule.y - h, rule.width, h}, std::move(members)};
+    }
+
+    // Scans the stage and reports every fault of `check`.
+    void expectClean(Check check) {
+        h.step(2);
+        Scan scan(names());
+        scan.run(platform::App::instance().stage(), wd()._blackScreen.get());
+        if (const char* dir = std::getenv("GLOAMSTEAD_LAYOUT_SHOTS")) {
+            std::string file = check.screen;
+            for (char& c : file)
+                if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+            platform::App::instance().saveScreenshot(std::string(dir) + "/" + file + ".png");
+        }
+        for (const std::string& f : faults(scan, check)) ADD_FAILURE() << f;
+    }
+    // A dialog on the big or small frame: its texts and buttons inside the frame.
+    void expectDialog(const std::string& screen, const platform::DisplayObjectPtr& panel,
+                      std::vector<Part> extra = {}, std::vector<const platform::DisplayObject*> outside = {},
+                      std::vector<Region> regions = {}) {
+        Check c{screen, shownButtons(), inner(panel), std::move(outside)};
+        c.regions = std::move(regions);
+        for (auto& p : extra) c.parts.push_back(p);
+        c.outsideFrame.push_back(wd().closeButton.get());
+        c.outsideFrame.push_back(wd().smallCloseButton.get());
+        expectClean(c);
+    }
+
+    // Five profiles with the widest names; the first one active.
+    void fiveProfiles() {
+        for (int i = 0; i < TSaveGame::SLOTS; ++i) {
+            TSaveGame::usedSlot[i] = true;
+            TSaveGame::playerName[i] = LONGEST_NAME.substr(0, LONGEST_NAME.size() - (i == 4 ? 0 : i));
+        }
+        TSaveGame::lastPlayer = 1;
+        TSaveGame::loadPlayer(0);
+        TSaveGame::currentPlayer.name = LONGEST_NAME;
+    }
+    // Puts every title-screen dialog away.
+    void closeAll() {
+        auto& w = wd();
+        w.cancelWindow();
+        w.cancelWindow();
+        w.hideAllWindow(vorn::Global::MAINMENU_ID);
+        for (auto* b : {&w.classicButton, &w.memoryButton, &w.survivalButton, &w.flashButton, &w.magicLensBtn,
+                        &w.mirrorBtn})
+            if (*b) (*b)->setVisible(false);
+        for (const platform::DisplayObjectPtr& o :
+             std::vector<platform::DisplayObjectPtr>{w.star, w.starEarnedInfo, w.redText, w.smallCloseButton,
+                                                     w.closeButton})
+            if (o) o->setVisible(false);
+        if (w._blackScreen) w._blackScreen->setVisible(false);
+    }
+    void backToTitle() {
+        h.game().fadeToScreen(h.global()._mainMenuScreen);
+        ASSERT_TRUE(h.settle());
+        h.step(30);
+    }
+
+    GameHarness h;
+};
+
+TEST_F(LayoutTest, TitleScreenAndItsDialogs) {
+    fiveProfiles();
+    auto& p = TSaveGame::currentPlayer;
+    p.startedArcade = true;
+    p.currentLevelArcade = 150;
+    p.scoreArcade = 999999;
+    p.starEarned = 999999;
+    backToTitle();
+    auto& t = *h.global()._mainMenuScreen;
+    expectClean({"title screen",
+                 {part("EXTRAS", t.extrasButton, t.extrasText), part("EXIT", t.exitButton, t.exitText),
+                  part("PLAY", t.playButton, t.playText)}});
+
+    auto& w = wd();
+    w.showWindow(TS::CHANGE_PLAYER);
+    std::vector<Part> rules;
+    std::vector<Region> rows;
+    for (std::size_t i = 0; i < w.underlineAr.size(); ++i) {
+        rules.push_back(part("rule " + std::to_string(i), w.underlineAr[i]));
+        rows.push_back(row(i, WindowLayout::PROFILE_ROW_STEP, {w.playerNameAr[i].get()}));
+    }
+    expectDialog("profile list", w.widgetBG, rules, {}, rows);
+    w.showWindow(TS::DELETE_PLAYER);
+    expectDialog("delete profile", w.smallWidgetBG);
+    w.cancelWindow();
+    w.cancelWindow();
+    w.showWindow(TS::CREATE_NEW_PLAYER);
+    const auto& field = *w.inputName;  // headless, native pixels are stage pixels
+    expectDialog("new profile", w.smallWidgetBG,
+                 {Part{"name field", nullptr,
+                       {field.x(), field.y(), field.width() * field.scaleX(), field.height() * field.scaleY()}}});
+    w.inputName->setVisible(false);
+    closeAll();
+
+    const std::pair<const char*, unsigned> smallDialogs[] = {
+        {"name already used", TS::USED_NAME_WARNING},
+        {"quit window", TS::EXIT_WINDOW},
+        {"campaign saved: new game?", TS::CONFIRMARCADE_NEWGAME},
+        {"saved game of a mode", TS::CLASSIC_NEWGAME},
+        {"star notice", TS::STAR_INFO},
+        {"star purchase", TS::BUY_EXTRAS},
+        {"classic unlocked", TS::JUSTUNLOCK_CLASSIC},
+        {"memory unlocked", TS::JUSTUNLOCK_MEMORY},
+        {"survival unlocked", TS::JUSTUNLOCK_SURVIVAL},
+        {"memory flash unlocked", TS::JUSTUNLOCKED_FLASH},
+    };
+    for (const auto& [screen, code] : smallDialogs) {
+        w.showWindow(code);
+        expectDialog(screen, w.smallWidgetBG);
+        closeAll();
+    }
+    p.startedArcade = false;
+    w.showWindow(TS::SHOWARCADE_NO_SAVE);
+    expectDialog("campaign start", w.smallWidgetBG);
+    closeAll();
+    p.startedArcade = true;
+    w.showWindow(TS::SHOWARCADE_SAVED);
+    expectDialog("campaign saved", w.widgetBG);
+    closeAll();
+
+    // The Extras page: its arrows stand outside the frame on purpose.
+    for (bool second : {false, true}) {
+        w.curExtrasPage = second;
+        w.showWindow(TS::EXTRAS_WINDOW);
+        std::vector<Part> modes;
+        for (auto* b : {&w.classicButton, &w.memoryButton, &w.survivalButton, &w.flashButton, &w.magicLensBtn,
+                        &w.mirrorBtn})
+            if ((*b)->visible()) modes.push_back(part("mode button", *b));
+        modes.push_back(part("star", w.star));
+        expectDialog(second ? "extras page 2" : "extras page 1", w.smallWidgetBG, modes,
+                     {w.nextArrow.get(), w.prevArrow.get()});
+        closeAll();
+    }
+
+    // The choices: rows with their rules and samples.
+    const std::pair<const char*, unsigned> choices[] = {
+        {"list style: classic", TS::DEFAULT_GAME_MODE},       {"list style: memory", TS::MEMORY_GAME_MODE},
+        {"list style: lens and mirror", TS::MAGICLENSMR_GAME_MODE}, {"difficulty", TS::CHOOSE_DIFFICULTY},
+        {"difficulty: memory flash", TS::FLASH_DIFFICULTY},
+    };
+    for (const auto& [screen, code] : choices) {
+        w.showWindow(code);
+        std::vector<Part> parts;
+        std::vector<Region> rows;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (!w.underlineAr[i]->visible()) continue;
+            parts.push_back(part("rule " + std::to_string(i), w.underlineAr[i]));
+            std::vector<const platform::DisplayObject*> members{w.modeTextAr[i].get(), w.difficultyTextAr[i].get(),
+                                                                w.difficultyInfoAr[i].get()};
+            // The samples stand in the row they show.
+            const platform::Rect rule = w.underlineAr[i]->getBounds(nullptr);
+            for (const platform::DisplayObjectPtr& sample :
+                 std::vector<platform::DisplayObjectPtr>{w.picture, w.silhouette, w.word, w.pictureCard, w.silhouetteCard}) {
+                const platform::Rect b = sample->getBounds(nullptr);
+                if (sample->visible() && b.y < rule.y && b.bottom() > rule.y - WindowLayout::CHOICE_ROW_STEP)
+                    members.push_back(sample.get());
+            }
+            rows.push_back(row(i, WindowLayout::CHOICE_ROW_STEP, members));
+        }
+        expectDialog(screen, w.widgetBG, parts, {}, rows);
+        closeAll();
+    }
+
+    // Every page of the how-to-play browser; its heading stands above the frame.
+    for (int page = 0; page < 9; ++page) {
+        w.helpPage = page;
+        w.showWindow(TS::HOWTOPLAY);
+        expectDialog("how to play, page " + std::to_string(page + 1), w.widgetBG, {}, {w.notifMenu.get()});
+        closeAll();
+    }
+}
+
+// Every achievement's notice, as it stands slid in, with its award and its progress text.
+TEST_F(LayoutTest, AchievementNotices) {
+    fiveProfiles();
+    auto& p = TSaveGame::currentPlayer;
+    // The largest counts a progress notice can show: one short of the target.
+    p.achievementCounter.clear();
+    for (int target : Achievement::ALL_TARGET) p.achievementCounter.push_back(target - 1);
+    backToTitle();
+    auto& w = wd();
+    for (int id = 0; id < Achievement::COUNT; ++id) {
+        for (bool award : {true, false}) {
+            if (award) Achievement::tweenAchievementNotif(id);
+            else Achievement::tweenAchievementProgress(id);
+            h.step(70);  // slid in, not yet out
+            Check c{std::string("achievement notice ") + Achievement::title[id] + (award ? "" : " (progress)")};
+            // The panel's border, scaled with it.
+            c.frame = inner(w.achievementNotif, 8);
+            c.inFrame = {w.achievementNotifTitle.get(), w.achievementNotifInfo.get()};
+            expectClean(c);
+            h.step(200);
+        }
+    }
+}
+
+}  // namespace
