@@ -39,8 +39,10 @@ constexpr float BIG_CY = CY;
 constexpr float PAUSE_ROW_Y = bodyTop(CY, BIG_H) + 8 + BUTTON_H / 2;
 constexpr float PAUSE_ROW_STEP = BUTTON_H + 8;
 constexpr float PAUSE_LABEL_X = STAGE_CX - 90, PAUSE_SWITCH_X = STAGE_CX + 120;
-// The memorise dialog stands higher, under the list laid out above it.
-constexpr float MEMORISE_FRAME_Y = 270;
+// The memorise dialog: the list is laid out in rows from y 200 to 350 (each entry one line, 24
+// either side); the countdown sits between the last row and the button.
+constexpr float MEMORISE_FRAME_Y = CY;
+constexpr float MEMORISE_LIST_BOTTOM = 350 + 24;
 // The Arcade summary: the tip (or the tripled-stars notice, which the star award puts at y 200)
 // under the title, then progress and score side by side, then the bonus beside the star line the
 // award writes at (575, 290).
@@ -232,7 +234,7 @@ void TWindowDisplay::openMemorise() {
         widgetNotifInfo->setVAlign(platform::VAlign::CENTER);
     }
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, bodyBottom(MEMORISE_FRAME_Y, BIG_H) - 24);
+    centreAt(widgetNotifInfo, STAGE_CX, (MEMORISE_LIST_BOTTOM + bodyBottom(MEMORISE_FRAME_Y, BIG_H)) / 2);
     giveRole(uniButton, lang("W_start_button"), BTN::START_BUTTON);
     centreAt(uniButton, STAGE_CX, buttonsY(MEMORISE_FRAME_Y, BIG_H));
     setMemoryList(true);

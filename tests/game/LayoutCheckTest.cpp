@@ -3,7 +3,9 @@
 // a text runs into a picture, rule or button beside it, or when a dialog's parts leave its frame.
 // GLOAMSTEAD_LAYOUT_SHOTS=<folder> keeps a picture of every screen checked.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,6 +18,10 @@
 #include "Game.h"
 #include "GameScreen.h"
 #include "HOClass.h"
+#include "HOClassClassic.h"
+#include "HOClassExpress.h"
+#include "HOClassMemoryFlash.h"
+#include "HOClassSpecial.h"
 #include "LayoutCheck.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
@@ -335,5 +341,160 @@ TEST_F(LayoutTest, AchievementNotices) {
         }
     }
 }
+
+// ---- the play screens --------------------------------------------------------------------------
+
+// The widest of `texts` drawn in the font and size of `like`.
+std::string widest(const std::vector<std::string>& texts, const platform::TextField& like) {
+    std::string best;
+    float bestW = -1;
+    for (const std::string& t : texts) {
+        platform::TextField probe(10000, 1000, t, like.fontName(), like.fontSize(), 0);
+        if (probe.textBounds().width > bestW) {
+            bestW = probe.textBounds().width;
+            best = t;
+        }
+    }
+    return best;
+}
+
+// Every word entry a find list can show, from every scene item file: labels, counted plurals and
+// descriptions, written as the list writes them.
+std::vector<std::string> everyWordEntry() {
+    std::vector<std::string> out;
+    for (int pack = 1; pack <= 15; ++pack) {
+        for (const char* set : {"A", "B", "C"}) {
+            pugi::xml_document doc;
+            const std::string file = std::string(GLOAM_TEST_DATA_DIR) + "/graphic/hd/HO" + std::to_string(pack) +
+                                     "_data_" + set + ".xml";
+            if (!doc.load_file(file.c_str())) continue;
+            HOClassClassic round;
+            round.init(&doc);
+            for (std::size_t k = 0; k < round.itemNameAr.size(); ++k) {
+                const unsigned type = round.itemTypeAr[k];
+                if (type != HOClass::AS_HO_OBJECT_ID && type != HOClass::AS_MULTIPLE_ID) continue;
+                out.push_back(HOClass::wordEntryText(round.itemNameAr[k]));
+                if (!round.itemPluralAr[k].empty()) out.push_back(HOClass::wordEntryText("9 " + round.itemPluralAr[k]));
+                if (!round.itemDescriptionAr[k].empty()) out.push_back(HOClass::wordEntryText(round.itemDescriptionAr[k]));
+            }
+        }
+    }
+    return out;
+}
+
+struct PlayCase {
+    const char* name;
+    int gameMode, listStyle;
+    int arcadeLevel;  // 0: an Extras game
+};
+
+class PlayLayoutTest : public LayoutTest, public ::testing::WithParamInterface<PlayCase> {
+protected:
+    GameScreen& gs() { return *h.global().gameScreen; }
+
+    void enter(const PlayCase& c) {
+        fiveProfiles();
+        if (c.arcadeLevel > 0) {
+            playsupport::enterArcadeLevel(h, c.arcadeLevel);
+        } else {
+            TGlobalClass::arcadeMode = false;
+            TGlobalClass::gameMode = c.gameMode;
+            TGlobalClass::HOMode = c.listStyle;
+            TGlobalClass::gameDifficulty = ConstClass::CHALLENGE_DIFFICULTY;
+            TGlobalClass::newGame = true;
+            playsupport::enterPlay(h);
+        }
+        h.step(2);
+    }
+
+    // The longest texts the screen can show: a six-digit score, the widest entries and counts.
+    void longestTexts() {
+        if (ScoreManager::scoreDisplayText) ScoreManager::scoreDisplayText->setText(TGlobalClass::addCommas(999999));
+        auto& round = *gs()._HOClass;
+        if (!round.itemTextUIAr.empty()) {
+            std::string text = widest(everyWordEntry(), *round.itemTextUIAr.front());
+            if (TGlobalClass::gameMode == ConstClass::MYSTERY_MODE) text = HOClass::maskMystery(text);
+            for (auto& entry : round.itemTextUIAr) entry->setText(text);
+        }
+        if (auto* hunt = dynamic_cast<HOClassSpecial*>(&round)) {
+            const std::string category = widest(hunt->sceneCategories, *hunt->itemsFoundText);
+            for (auto& c : hunt->sceneCategories) c = category;
+            hunt->setDisplayedItems();
+        }
+    }
+
+    // The texts on the left panel stay on it, clear of the clock gauge.
+    Check panelCheck(const std::string& screen) {
+        auto& g = gs();
+        Check c{screen,
+                {part("clock gauge", g.timerGlass), part("skull", g.skull), part("hint button", g.hintGlass, g.hintText)}};
+        // Left of the gauge, one margin in from the panel's edge.
+        c.frame = platform::Rect{6, 0, g.timerGlass->x() - 6, 600};
+        auto& round = *g._HOClass;
+        for (auto& e : round.itemTextUIAr) c.inFrame.push_back(e.get());
+        if (auto* hunt = dynamic_cast<HOClassSpecial*>(&round)) c.inFrame.push_back(hunt->itemsFoundText.get());
+        if (auto* flash = dynamic_cast<HOClassMemoryFlash*>(&round)) c.inFrame.push_back(flash->itemsFoundText.get());
+        c.inFrame.push_back(g.startText.get());
+        return c;
+    }
+};
+
+TEST_P(PlayLayoutTest, EveryTextFitsThePlayScreen) {
+    const PlayCase& c = GetParam();
+    enter(c);
+    ASSERT_TRUE(gs()._HOClass);
+    if (c.gameMode == ConstClass::MEMORY_MODE) {
+        // The list laid out to be memorised, then Start.
+        longestTexts();
+        ASSERT_EQ(wd().activeState, TS::SETUP_MEMORY_ITEM);
+        expectDialog(std::string(c.name) + ", memorising", wd().widgetBG);
+        const platform::Rect start = wd().uniButton->getBounds(nullptr);
+        h.tap(start.x + start.width / 2, start.y + start.height / 2);
+    }
+    playsupport::closeDialog();
+    h.step(2);
+    longestTexts();
+    if (auto* express = dynamic_cast<HOClassExpress*>(gs()._HOClass.get())) {
+        // Let entries time out until one comes as a word.
+        for (int i = 0; i < 15 && express->randMode != 2; ++i) express->timeOutCurrentItem();
+        longestTexts();
+    }
+    expectClean(panelCheck(c.name));
+    if (c.gameMode == ConstClass::MEMORYFLASH_MODE) {
+        // Started: the count takes the start text's place.
+        h.tap(gs().startText->x(), gs().startText->y());
+        h.step(30);
+        expectClean(panelCheck(std::string(c.name) + ", started"));
+    }
+    gs().showPenalty(3);
+    h.step(2);
+    expectClean({std::string(c.name) + ", miss penalty"});
+}
+
+const PlayCase PLAY_CASES[] = {
+    {"classic by picture", ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE, 0},
+    {"classic by silhouette", ConstClass::CLASSIC_MODE, ConstClass::SILHOUETTE_MODE, 0},
+    {"classic by word", ConstClass::CLASSIC_MODE, ConstClass::WORD_MODE, 0},
+    {"classic by anagram", ConstClass::CLASSIC_MODE, ConstClass::WORDANAGRAM_MODE, 0},
+    {"magic lens", ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE, 0},
+    {"mirrored", ConstClass::MIRROR_MODE, ConstClass::PICTURE_MODE, 0},
+    {"half baked", ConstClass::HALFBAKED_MODE, ConstClass::HALFBAKED_MODE, 0},
+    {"mystery", ConstClass::MYSTERY_MODE, ConstClass::MYSTERY_MODE, 0},
+    {"negative", ConstClass::NEGATIVE_MODE, ConstClass::NEGATIVE_MODE, 0},
+    {"night", ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE, 0},
+    {"memory by word", ConstClass::MEMORY_MODE, ConstClass::WORD_MODE, 0},
+    {"memory flash", ConstClass::MEMORYFLASH_MODE, ConstClass::PICTURE_MODE, 0},
+    {"survival", ConstClass::SURVIVAL_MODE, ConstClass::PICTURE_MODE, 0},
+    {"express", 0, 0, 15},
+    {"item hunt", 0, 0, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlayLayoutTest, ::testing::ValuesIn(PLAY_CASES),
+                         [](const ::testing::TestParamInfo<PlayCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 }  // namespace
