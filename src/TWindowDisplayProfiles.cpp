@@ -108,6 +108,7 @@ void TWindowDisplay::createPlayer() {
     }
     for (int i = 0; i < TSaveGame::SLOTS; ++i) {
         if (TSaveGame::usedSlot[i]) continue;
+        TSaveGame::resetSlot(i);
         TSaveGame::usedSlot[i] = true;
         TSaveGame::playerName[i] = name;
         TSaveGame::lastPlayer = i + 1;

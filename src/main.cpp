@@ -20,11 +20,8 @@ void usage() {
                  " [--seed N]\n";
 }
 
-// The asset manager resolves "data/..." against the folder that holds the data folder.
 void useDataFolder(const std::string& dataDir) {
-    std::filesystem::path p = std::filesystem::absolute(dataDir).lexically_normal();
-    if (p.filename().empty()) p = p.parent_path();
-    platform::AssetManager::setBaseDir(p.parent_path().string());
+    platform::AssetManager::setDataDir(std::filesystem::absolute(dataDir).lexically_normal().string());
 }
 
 bool parseNumber(const std::string& text, long long& out) {
@@ -40,6 +37,9 @@ bool parseNumber(const std::string& text, long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a closed terminal or a Ctrl-C must close the game the way the window
+    // does, with the save, from the first moment.
+    platform::App::catchStopSignals();
     std::string saveDir, dataDir;
     bool headless = false, consentRequired = false, seeded = false;
     long long seed = 0, frames = 600;
@@ -72,9 +72,7 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     if (!saveDir.empty()) platform::LocalStore::setSaveDir(saveDir);
-    if (dataDir.empty()) {
-        if (const char* env = std::getenv("GLOAMSTEAD_DATA")) dataDir = env;
-    }
+    // Without --data the asset manager takes $GLOAMSTEAD_DATA or the folder beside the program.
     if (!dataDir.empty()) useDataFolder(dataDir);
     if (seeded) {
         platform::Random::seed(static_cast<uint64_t>(seed));

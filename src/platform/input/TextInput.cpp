@@ -16,13 +16,14 @@ namespace platform {
 
 namespace {
 NativeTextInput* focused_ = nullptr;
+// Never destroyed: inputs held by the game's statics are destroyed at exit, after these would be.
 std::vector<NativeTextInput*>& liveInputs() {
-    static std::vector<NativeTextInput*> inputs;
-    return inputs;
+    static auto* inputs = new std::vector<NativeTextInput*>;
+    return *inputs;
 }
 std::function<void(NativeTextInput*)>& focusHandler() {
-    static std::function<void(NativeTextInput*)> handler;
-    return handler;
+    static auto* handler = new std::function<void(NativeTextInput*)>;
+    return *handler;
 }
 void setFocused(NativeTextInput* input) {
     if (focused_ == input) return;
