@@ -52,6 +52,9 @@ public:
     // return true when they handled it.
     bool showInGameWindow(unsigned int code);
     bool onInGameButton(TNonStateButton& button);
+    // Draws the Arcade summary's tip, or the tripled-stars notice in its place, small enough to
+    // sit between the title and the scores.
+    void fitSummaryInfo();
 
 private:
     void openPause();

@@ -48,6 +48,8 @@ constexpr float MEMORISE_LIST_BOTTOM = 350 + 24;
 // award writes at (575, 290).
 constexpr float SUMMARY_TIP_Y = 200, SUMMARY_TIP_SIZE = 23;
 constexpr float SUMMARY_SCORES_Y = 290, SUMMARY_BONUS_Y = 365;
+// The tip's lines keep clear of the title above and of the scores below.
+constexpr float SUMMARY_TIP_ROOM = 2 * (SUMMARY_TIP_Y - bodyTop(CY, BIG_H));
 // The compact summary after every tenth level: the score opposite the star line (at y 110), the
 // promotion box or the review request below.
 constexpr float COMPACT_SCORE_Y = 185, COMPACT_SCORE_SIZE = 26;
@@ -314,6 +316,7 @@ void TWindowDisplay::openArcadeComplete() {
     hide(arcadeBonusScoreTextSmall);
     if (widgetNotifInfo) widgetNotifInfo->setFontSize(SUMMARY_TIP_SIZE);
     setText(widgetNotifInfo, tipText());
+    fitSummaryInfo();
     show(widgetNotifInfo);
     centreAt(widgetNotifInfo, STAGE_CX, SUMMARY_TIP_Y);
 
@@ -344,6 +347,8 @@ void TWindowDisplay::openArcadeComplete() {
     if (level % 2 == 0) WrapperClass::ShowInterstitialAds();
     WrapperClass::LogEvent("level_complete");
 }
+
+void TWindowDisplay::fitSummaryInfo() { fitHeight(widgetNotifInfo, SUMMARY_TIP_ROOM); }
 
 void TWindowDisplay::openArcadeCompactComplete() {
     recordArcadeWin(false);

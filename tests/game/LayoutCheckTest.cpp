@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Achievement.h"
+#include "AdsClass.h"
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
@@ -24,6 +25,7 @@
 #include "HOClassSpecial.h"
 #include "LayoutCheck.h"
 #include "MainMenuScreen.h"
+#include "Match3Board.h"
 #include "Match3MiniGame.h"
 #include "PlaySupport.h"
 #include "ScoreManager.h"
@@ -469,6 +471,179 @@ TEST_P(PlayLayoutTest, EveryTextFitsThePlayScreen) {
     gs().showPenalty(3);
     h.step(2);
     expectClean({std::string(c.name) + ", miss penalty"});
+}
+
+// The dialogs of the play screen, on an Arcade level, with a six-digit score: pause, help,
+// round starts and every result, the tripled-stars notice included.
+TEST_F(LayoutTest, PlayScreenDialogs) {
+    fiveProfiles();
+    playsupport::enterArcadeLevel(h, 6);
+    auto& g = *h.global().gameScreen;
+    auto& w = wd();
+    auto closeAll = [&] {
+        w.hideAllWindow(vorn::Global::GAMESCREEN_ID);
+        for (const platform::DisplayObjectPtr& o : std::vector<platform::DisplayObjectPtr>{
+                 w._blackScreen, w.relaxText, w.relaxButton, w.starEarnedInfo, w.arcadeBonusScoreTextSmall,
+                 AdsClass::reviewText, AdsClass::adsInfo, AdsClass::redQuad})
+            if (o) o->setVisible(false);
+        AdsClass::RemoveAds();
+        AdsClass::forceCancel();
+    };
+    auto probeAnswered = [&] { h.stepUntil([] { return AdsClass::displayingAds; }, 600); };
+    closeAll();
+
+    w.showWindow(TS::PAUSE_GAME);
+    expectDialog("pause", w.widgetBG);
+    closeAll();
+    for (unsigned code = 42; code <= 53; ++code) {
+        w.showWindow(code);
+        expectDialog("help window " + std::to_string(code), w.widgetBG);
+        closeAll();
+    }
+    w.showWindow(TS::BONUS_LEVEL);
+    expectDialog("bonus level start", w.smallWidgetBG);
+    closeAll();
+
+    ScoreManager::totalScore = 999999;
+    for (auto [name, code] : {std::pair{"level complete", TS::LEVEL_COMPLETE},
+                              std::pair{"bonus level complete", TS::BONUS_LEVEL_COMPLETE}}) {
+        w.showWindow(code);
+        expectDialog(name, w.smallWidgetBG);
+        closeAll();
+    }
+    for (auto [name, code] : {std::pair{"time's up", TS::TIMES_UP}, std::pair{"congratulations", TS::CONGRATULATIONS}}) {
+        w.showWindow(code);
+        probeAnswered();
+        expectDialog(name, w.widgetBG, {}, {w.notifMenu.get()});
+        closeAll();
+    }
+
+    // Level 6 won with time left: a bonus line, and the stars tripled.
+    ScoreManager::totalScore = 990000;
+    g.gameDuration = 100;
+    w.showWindow(TS::ARCADE_LEVEL_COMPLETE);
+    g._HOClass->checkLevelCompleteStar();
+    ASSERT_NE(w.widgetNotifInfo->text().find("Tripled"), std::string::npos);
+    expectDialog("level summary with tripled stars", w.widgetBG);
+    closeAll();
+
+    // Every tenth level: the compact summary with the star line and the review request.
+    g.currentLevelArcade = 10;
+    w.showWindow(TS::ARCADE_LEVEL_COMPLETE_ADS);
+    g._HOClass->checkLevelCompleteStar();
+    probeAnswered();
+    expectDialog("tenth-level summary", w.widgetBG);
+    closeAll();
+
+    w.showWindow(TS::ARCADE_LEVEL_FAILED);
+    expectDialog("level failed", w.widgetBG);
+    closeAll();
+    w.showWindow(TS::ARCADE_COMPLETE_ALL);
+    expectDialog("campaign complete", w.widgetBG);
+    closeAll();
+}
+
+// The mini-game at its first level: the start dialog, the board with the largest counters, the
+// score popups of a run along the top row, the banners where they stop, and the skip dialogs.
+TEST_F(LayoutTest, MiniGame) {
+    fiveProfiles();
+    auto& p = TSaveGame::currentPlayer;
+    p.startedArcade = true;
+    p.currentLevelArcade = 4;
+    // A board whose one possible move makes a run along the top row: kind 1 at columns 0 and 1
+    // of row 0 and at column 2 of row 1.
+    const int background[4] = {5, 7, 9, 2};
+    p.tileSavedArMatch3.assign(64, 0);
+    for (int col = 0; col < 8; ++col)
+        for (int r = 0; r < 8; ++r) p.tileSavedArMatch3[col * 8 + r] = background[(col + 2 * r) % 4];
+    p.tileSavedArMatch3[0] = p.tileSavedArMatch3[8] = p.tileSavedArMatch3[2 * 8 + 1] = 1;
+    p.startedMatch3 = true;
+    p.targetTypeMatch3 = {1, 2, 4};
+    p.targetTotalMatch3 = {30, 30, 30};
+    p.targetCurrentMatch3 = {0, 0, 0};
+    p.targetFulfilledMatch3 = {false, false, false};
+    p.availableTypeMatch3 = {1, 2, 4, 5, 7, 9};
+    p.totalItemsMatch3 = 90;
+    p.maxChanceMatch3 = 60;
+    p.minTargetMatch3 = 1;
+    p.totalMoveLeft = 20;
+    TGlobalClass::arcadeMode = true;
+    TGlobalClass::loadGame = true;
+    auto& m = *h.global()._match3Screen;
+    h.game().fadeToScreen(h.global()._match3Screen);
+    ASSERT_TRUE(h.stepUntil([&] { return m.ready && !h.fading(); }, 900));
+    auto& w = wd();
+    ASSERT_EQ(w.activeState, TS::MATCH3_START);
+    expectDialog("mini-game start", w.widgetBG);
+    w.showWindow(TS::CONFIRM_SKIP);
+    expectDialog("mini-game skip", w.smallWidgetBG);
+    w.hideAllWindow(vorn::Global::GAMESCREEN_ID);
+    w._blackScreen->setVisible(false);
+    h.step(2);
+
+    // The largest counts: far past the target, and two-digit targets.
+    std::vector<Part> icons;
+    const char* counts[3] = {"148/120", "99/99", "0/10"};
+    for (int i = 0; i < 3; ++i) {
+        m.targetPreviewTextAr[i]->setText(counts[i]);
+        icons.push_back(part("target picture " + std::to_string(i), m.targetPreviewAr[i]));
+    }
+    if (m.moveLeftText) m.moveLeftText->setText(TGlobalClass::getText("G_match3_moves_text") + " : 99");
+    ScoreManager::scoreDisplayText->setText(TGlobalClass::addCommas(999999));
+    Check board{"mini-game board", icons};
+    board.frame = platform::Rect{6, 0, 194 - 6, 600};
+    for (auto& t : m.targetPreviewTextAr) board.inFrame.push_back(t.get());
+    expectClean(board);
+
+    // A run along the top row: its popups rise without leaving the stage.
+    auto& app = platform::App::instance();
+    const float x = static_cast<float>(Match3Board::slotX(2)), y = static_cast<float>(Match3Board::slotY(1));
+    app.injectTouch(0, platform::TouchPhase::BEGAN, x, y);
+    h.step();
+    app.injectTouch(0, platform::TouchPhase::MOVED, x, y - 69.2f);
+    h.step();
+    app.injectTouch(0, platform::TouchPhase::ENDED, x, y);
+    int seen = 0;
+    std::map<const platform::TextField*, std::string> offStage;
+    for (int frame = 0; frame < 90; ++frame) {
+        h.step();
+        for (auto& popup : m.tileScoreTextAr) {
+            if (!popup->visible()) continue;
+            ++seen;
+            const platform::Rect r = popup->drawnBounds(nullptr);
+            if (!inside(r, {0, 0, 1024, 600})) offStage[popup.get()] = popup->text() + " at " + describe(r);
+        }
+    }
+    EXPECT_GT(seen, 0) << "the run showed no popup";
+    for (const auto& [popup, where] : offStage) ADD_FAILURE() << "mini-game: score popup " << where << " leaves the stage";
+
+    // Each banner where it stops, every line of it whole.
+    for (auto* banner : {&m.levelCompleteText, &m.outOfMovesText, &m.noPossibleMovesText}) {
+        auto& b = **banner;
+        b.setPosition(612, 300);
+        b.setVisible(true);
+        std::vector<std::string> lines;
+        std::string rest = b.text();
+        for (std::size_t nl; (nl = rest.find('\n')) != std::string::npos; rest = rest.substr(nl + 1))
+            lines.push_back(rest.substr(0, nl));
+        lines.push_back(rest);
+        EXPECT_EQ(b.layoutLines(), lines) << b.text();
+        expectClean({"banner " + b.text()});
+        b.setVisible(false);
+    }
+
+    // The dialogs the board opens over itself, with a six-digit score.
+    ScoreManager::totalScore = 999999;
+    for (auto [name, code] : {std::pair{"mini-game pause", TS::PAUSE_GAME},
+                              std::pair{"mini-game won", TS::ARCADE_LEVEL_COMPLETE},
+                              std::pair{"mini-game lost", TS::ARCADE_LEVEL_FAILED}}) {
+        w.showWindow(code);
+        expectDialog(name, w.widgetBG);
+        w.hideAllWindow(vorn::Global::GAMESCREEN_ID);
+        for (const platform::DisplayObjectPtr& o :
+             std::vector<platform::DisplayObjectPtr>{w._blackScreen, w.starEarnedInfo, w.arcadeBonusScoreTextSmall})
+            if (o) o->setVisible(false);
+    }
 }
 
 const PlayCase PLAY_CASES[] = {
