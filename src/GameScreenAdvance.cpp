@@ -30,8 +30,9 @@ void GameScreen::onLevelComplete() {
     const bool arcade = TGlobalClass::arcadeMode;
     auto& player = TSaveGame::currentPlayer;
     ++currentLevelSurvival;
-    // The mini-game never counts toward the no-hint achievements.
-    Achievement::countLevelAdvance(arcade, mode, usingHint || mode == ConstClass::MATCH3_MODE, currentLevelSurvival);
+    // The mini-game has no hint of its own: its advance counts by the hidden-object level before
+    // it, whose hint use the flag still holds until the next level is built.
+    Achievement::countLevelAdvance(arcade, mode, usingHint, currentLevelSurvival);
     if (!arcade && ConstClass::isClassicFamily(mode) && TGlobalClass::gameDifficulty != ConstClass::CASUAL_DIFFICULTY)
         bonusLevel = !bonusLevel;
     else if (!arcade && mode == ConstClass::MEMORY_MODE)

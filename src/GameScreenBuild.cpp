@@ -38,6 +38,8 @@ void GameScreen::initialize() {
         return;
     }
     built_ = true;
+    // Nothing of the level before may count down into this one.
+    endMemorise();
     auto am = _global->assetManager;
     auto& layer = _global->_gameS;
     const int mode = TGlobalClass::gameMode;

@@ -23,15 +23,17 @@ using namespace GameScreenHelpers;
 
 void GameScreen::clampScene(float dx, float dy, bool pinch) {
     if (!_background || !zoomContainer || !_global->_gameS) return;
-    platform::Rect b = _background->getBounds(_global->_gameS.get());
-    const float home = static_cast<float>(1024 - _backgroundWidth);
+    const platform::Rect b = _background->getBounds(_global->_gameS.get());
+    // The picture's place in the layer is where it stands at zoom 1; a mirrored one lies further
+    // right than the stage edge, so the edges are taken from there rather than from the stage.
+    const platform::Rect home = _background->getBounds(zoomContainer.get());
     if (pinch) {
-        if (b.left() > home) {
-            zoomContainer->setPivotX(home);
-            zoomContainer->setX(home);
-        } else if (b.right() < 1024) {
-            zoomContainer->setPivotX(1024);
-            zoomContainer->setX(1024);
+        if (b.left() > home.left()) {
+            zoomContainer->setPivotX(home.left());
+            zoomContainer->setX(home.left());
+        } else if (b.right() < home.right()) {
+            zoomContainer->setPivotX(home.right());
+            zoomContainer->setX(home.right());
         }
         if (b.top() > 0) {
             zoomContainer->setPivotY(0);
@@ -42,7 +44,8 @@ void GameScreen::clampScene(float dx, float dy, bool pinch) {
         }
         return;
     }
-    if (b.left() > home + 0.001f || b.right() < 1024 - 0.001f) zoomContainer->setX(zoomContainer->x() - dx);
+    if (b.left() > home.left() + 0.001f || b.right() < home.right() - 0.001f)
+        zoomContainer->setX(zoomContainer->x() - dx);
     if (b.top() > 0.001f || b.bottom() < 600 - 0.001f) zoomContainer->setY(zoomContainer->y() - dy);
 }
 

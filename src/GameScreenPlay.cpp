@@ -54,7 +54,6 @@ void GameScreen::onUpdate(platform::EnterFrameEvent& event) {
                 wd->widgetNotifInfo->setText(text("W_memorize_it_info") + " " +
                                              std::to_string(static_cast<int>(memorizeDuration) + 1) + " 's");
         } else if (onMemorize && memorizeDuration < 0) {
-            onMemorize = false;
             if (wd) {
                 if (wd->_blackScreen) wd->_blackScreen->setVisible(false);
                 if (wd->widgetBG) wd->widgetBG->setVisible(false);
@@ -62,7 +61,7 @@ void GameScreen::onUpdate(platform::EnterFrameEvent& event) {
                 if (wd->widgetNotifMenu) wd->widgetNotifMenu->setVisible(false);
                 if (wd->widgetNotifInfo) wd->widgetNotifInfo->setVisible(false);
             }
-            if (auto memory = std::dynamic_pointer_cast<HOClassMemory>(_HOClass)) memory->setMemoryList(false);
+            endMemorise();
         }
         return;
     }
@@ -129,6 +128,14 @@ void GameScreen::pauseGame() {
 void GameScreen::resumeGame() {
     paused = false;
     if (memory2Tween) memory2Tween->resume();
+}
+
+void GameScreen::endMemorise() {
+    const bool wasMemorising = onMemorize;
+    onMemorize = false;
+    memorizeDuration = -0.5;
+    if (!wasMemorising) return;
+    if (auto memory = std::dynamic_pointer_cast<HOClassMemory>(_HOClass)) memory->setMemoryList(false);
 }
 
 void GameScreen::tweenSkull() {

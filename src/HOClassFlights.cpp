@@ -269,6 +269,10 @@ void HOClass::onLevelComplete() {
     roundEnded_ = true;
     GameScreen* gs = screen();
     auto wd = TGlobalClass::_windowDisplay;
+    // A level can end under its opening dialogs (three Escapes): the countdown stops with it and
+    // an open help page closes as its button would close it.
+    if (gs) gs->endMemorise();
+    if (wd) wd->closeHelpPage();
     auto show = [wd](unsigned int state) {
         if (wd) wd->showWindow(state);
     };

@@ -178,6 +178,9 @@ bool Match3Board::anyTileBusy() const {
 
 bool Match3Board::acceptsTouch(int tileId) const {
     if (levelComplete_ || gameover_ || ended_ || isSwapping_ || noMoreMoves_) return false;
+    // A landing refill clears the board's flag while an undo may still be under way; a press
+    // then would reset the undo's mark and the pair would swap back again for free.
+    if (std::any_of(tiles_.begin(), tiles_.end(), [](const Match3Tile& t) { return t.isSwapping; })) return false;
     const Match3Tile& t = tiles_[tileId];
     return !(t.onTween || t.removed || t.isSwapping);
 }

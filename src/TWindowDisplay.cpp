@@ -42,7 +42,8 @@ std::string TWindowDisplay::chooseTip(bool arcade) {
         for (pugi::xml_node n : doc->child("data").children(name)) tips.emplace_back(n.text().as_string());
     }
     if (tips.empty()) return {};
-    int& last = arcade ? lastTrivia : lastFunFact;
+    // Two histories, drawn at random for each tip, so a tip may follow itself once in a while.
+    int& last = TGlobalClass::RandomRange(0, 1) == 1 ? lastTrivia : lastFunFact;
     if (tips.size() == 1) {
         last = 0;
         return tips[0];

@@ -90,10 +90,7 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
             if (s == TS::DELETE_PLAYER || s == TS::CREATE_NEW_PLAYER) {
                 hideSmallFrame();
                 hide(_blackScreen);
-                if (inputName) {
-                    inputName->setVisible(false);
-                    inputName->releaseFocus();
-                }
+                hideNameField();
                 showWindow(TS::CHANGE_PLAYER);
             }
             break;
@@ -132,8 +129,7 @@ void TWindowDisplay::onButtonTouch(platform::TouchEvent& e) {
                        s == TS::JUSTUNLOCKED_FLASH) {
                 okChain(false);
             } else if (TS::isHelp(s)) {
-                if (auto& gs = _global->gameScreen) gs->lastHelpShown = static_cast<int>(s);
-                hideAll(_blackScreen, widgetBG, smallUniButton, widgetNotifMenu, widgetNotifInfo);
+                closeHelpPage();
                 if (s == static_cast<unsigned>(TS::MEMORY_HELP)) {
                     if (auto& gs = _global->gameScreen) {
                         gs->onMemorize = true;

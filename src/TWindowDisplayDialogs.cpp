@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Game.h"
+#include "GameScreen.h"
 #include "TGlobalClass.h"
 #include "TSaveGame.h"
 #include "TWindowDisplayLayout.h"
@@ -107,6 +108,9 @@ void TWindowDisplay::showWindow(unsigned int code) {
                                                                  : "flash";
             openSmallDialog(lang(std::string("W_") + name + "_title"), lang(std::string("W_") + name + "_unlocked"));
             placeButton(smallUniButton, lang("W_ok_button"), NB::OK_BUTTON, CX, smallButtonsY);
+            // A notice opened over the name entry takes its frame; the field must not stand
+            // over the notice's text.
+            hideNameField();
             break;
         }
         case TS::HOWTOPLAY:
@@ -177,9 +181,7 @@ void TWindowDisplay::openArcadeSaved() {
         redText->setText(lang("W_savegame_detected"));
         put(redText, CX, ARCADE_NOTICE_Y);
     }
-    const int level = clampedArcadeLevel();
-    const int progress = static_cast<int>((level - 1) * 100 / n);
-    arcadePercentageText->setText(lang("W_current_progress") + "\n" + std::to_string(progress) + lang("percent"));
+    arcadePercentageText->setText(progressText(clampedArcadeLevel()));
     put(arcadePercentageText, CX - SUMMARY_DX, ARCADE_SUMMARY_Y);
     arcadeScoreText->setText(lang("W_current_score") + "\n" +
                              TGlobalClass::addCommas(TSaveGame::currentPlayer.scoreArcade));
@@ -332,4 +334,12 @@ void TWindowDisplay::cancelWindow() {
         hideSlots();
         hideRowsAndSamples();
     }
+}
+
+bool TWindowDisplay::dialogOpen() const { return frameShown(widgetBG) || frameShown(smallWidgetBG); }
+
+void TWindowDisplay::closeHelpPage() {
+    if (!TS::isHelp(activeState) || !frameShown(widgetBG)) return;
+    if (auto& gs = _global->gameScreen) gs->lastHelpShown = static_cast<int>(activeState);
+    hideAll(_blackScreen, widgetBG, smallUniButton, widgetNotifMenu, widgetNotifInfo);
 }

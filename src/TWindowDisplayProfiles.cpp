@@ -90,12 +90,8 @@ void TWindowDisplay::deletePlayer() {
 void TWindowDisplay::createPlayer() {
     if (!smallButtonRight->enabled()) return;
     hideAll(_blackScreen, smallWidgetBG, smallButtonLeft, smallButtonRight, smallWidgetNotifMenu, smallWidgetNotifInfo);
-    std::string name;
-    if (inputName) {
-        name = trimSpaces(inputName->text());
-        inputName->setVisible(false);
-        inputName->releaseFocus();
-    }
+    const std::string name = inputName ? trimSpaces(inputName->text()) : std::string();
+    hideNameField();
     if (name.empty()) {
         showWindow(TS::CHANGE_PLAYER);
         return;
@@ -121,6 +117,12 @@ void TWindowDisplay::createPlayer() {
         break;
     }
     showWindow(TS::CHANGE_PLAYER);
+}
+
+void TWindowDisplay::hideNameField() {
+    if (!inputName) return;
+    inputName->setVisible(false);
+    inputName->releaseFocus();
 }
 
 void TWindowDisplay::updateDoneButton() {
@@ -153,6 +155,9 @@ void TWindowDisplay::okChain(bool fromNameWarning) {
     hide(smallWidgetNotifInfo);
     hide(smallUniButton);
     hide(_blackScreen);
+    // A notice may have opened over the name entry; the field is part of that frame and closes
+    // with it (the warning's OK opens the entry again below).
+    hideNameField();
     if (fromNameWarning) showWindow(TS::CREATE_NEW_PLAYER);
     auto& p = TSaveGame::currentPlayer;
     bool* flags[4] = {&TGlobalClass::classicJustUnlocked, &TGlobalClass::memoryJustUnlocked,

@@ -128,11 +128,12 @@ TEST_F(LanguageFixture, ValuesAreTrimmedMissingKeysEmptyAndLineBreaksConverted) 
 TEST_F(LanguageFixture, TipChoiceCopesWithShortLists) {
     TWindowDisplay w;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.chooseTip(true), "only tip");
-    std::string last = w.chooseTip(false);
+    // With two tips, the slot drawn always turns to the other one.
     for (int i = 0; i < 6; ++i) {
-        const std::string next = w.chooseTip(false);
-        EXPECT_NE(next, last);
-        last = next;
+        const int trivia = w.lastTrivia, funFact = w.lastFunFact;
+        const std::string tip = w.chooseTip(false);
+        EXPECT_EQ((w.lastTrivia != trivia) + (w.lastFunFact != funFact), 1);
+        EXPECT_EQ(tip, std::string(1, static_cast<char>('a' + (w.lastTrivia != trivia ? w.lastTrivia : w.lastFunFact))));
     }
     doc.child("data").remove_children();
     EXPECT_EQ(w.chooseTip(true), "");
