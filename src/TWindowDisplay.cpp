@@ -14,8 +14,9 @@ using namespace WindowLayout;
 namespace {
 
 constexpr const char* FONT = "mulan";
-// A light card behind the list-style samples, so the black silhouette reads on the dark frame.
-constexpr float SAMPLE_CARD = 66;
+// A light card behind the list-style samples, so the black silhouette reads on the dark frame;
+// a little lower than a row, so it keeps clear of the rules above and below.
+constexpr float SAMPLE_CARD = 56;
 constexpr uint32_t SAMPLE_CARD_COLOUR = 0xEFE6D2;
 
 }  // namespace

@@ -408,7 +408,8 @@ void TWindowDisplay::openCampaignEnd() {
     centreAt(widgetNotifInfo, STAGE_CX, ARCADE_INFO_Y);
     setText(arcadeScoreText, lang("W_final_score_text_only") + "\n" + std::to_string(ScoreManager::totalScore));
     show(arcadeScoreText);
-    centreAt(arcadeScoreText, STAGE_CX, ARCADE_SUMMARY_Y);
+    // Opposite the star line the award writes on the right.
+    centreAt(arcadeScoreText, STAGE_CX - SUMMARY_DX, SUMMARY_BONUS_Y);
     giveRole(uniButton, lang("W_main_menu_button"), BTN::MAINMENU_BUTTON);
     centreAt(uniButton, STAGE_CX, BIG_BUTTONS_Y);
 

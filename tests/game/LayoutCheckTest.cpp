@@ -538,7 +538,11 @@ TEST_F(LayoutTest, PlayScreenDialogs) {
     w.showWindow(TS::ARCADE_LEVEL_FAILED);
     expectDialog("level failed", w.widgetBG);
     closeAll();
+    // The last level: the final score with the star line the award writes beside it.
+    g.currentLevelArcade = 150;
     w.showWindow(TS::ARCADE_COMPLETE_ALL);
+    g._HOClass->checkLevelCompleteStar();
+    ASSERT_TRUE(w.starEarnedInfo->visible());
     expectDialog("campaign complete", w.widgetBG);
     closeAll();
 }
