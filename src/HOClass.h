@@ -32,6 +32,9 @@ public:
     static constexpr unsigned int AS_MULTIPLE_ID = 6;
     static constexpr unsigned int AS_BG2_ID = 7;
     static constexpr int MAX_DISPLAYED_ITEMS = 3;
+    // The find list's texts stand centred on x 100, between the panel's edge and the clock
+    // gauge: no wider than this.
+    static constexpr float LIST_TEXT_W = 150;
     static constexpr double HINT_X = 100;
     static constexpr double HINT_Y = 520;
     // Texture coordinates of the top, bottom, left and right halves (corners TL, TR, BL, BR).
