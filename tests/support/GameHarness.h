@@ -27,6 +27,9 @@ public:
         std::string settingsXml;
         // Start from this save folder instead of a new empty one (its files are copied).
         std::string seedSaveDir;
+        // A real window with the renderer the game itself would choose, for measuring on a
+        // desktop (frames still advance only when stepped, or through the app's own loop).
+        bool window = false;
     };
 
     GameHarness();

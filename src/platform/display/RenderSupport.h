@@ -32,6 +32,9 @@ public:
     // Children drawn between push and pop show only where `maskLocal` covers (an unrotated rect).
     virtual void pushMask(const Rect& maskLocal) = 0;
     virtual void popMask() = 0;
+    // Draws a container that caches its picture from that picture (made anew when stale), with
+    // `alpha` as its own alpha. False: the renderer keeps no picture of it; draw its children.
+    virtual bool drawCached(DisplayObjectContainer& container, float alpha) { return false; }
 
     // Under an inverting filter (on the object or an ancestor) every draw is inverted: pictures
     // draw their inverted copy, solid quads the inverted colour.
@@ -50,6 +53,12 @@ protected:
 
     std::vector<Matrix> matrices_ = std::vector<Matrix>(1);
     int invertDepth_ = 0;
+};
+
+// What a renderer keeps of a cached container's picture between frames.
+class RenderCache {
+public:
+    virtual ~RenderCache() = default;
 };
 
 namespace detail {

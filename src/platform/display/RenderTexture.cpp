@@ -54,6 +54,7 @@ void RenderTexture::upload() {
     dirty_ = false;
     if (data_) data_->markDirty();
     invertedStrong_.reset();
+    pixelsChanged();
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/display/DrawList.h"
 #include "platform/display/RenderSupport.h"
 #include "platform/display/TextureData.h"
 
@@ -12,12 +13,20 @@ namespace platform {
 // SDL_RenderGeometry for rotated, skewed, mirrored or re-mapped quads. Clip rectangles and
 // rectangular masks become the renderer's clip rectangle. A picture kept as several GPU tiles is
 // drawn piece by piece: each tile draws the part of the quad that maps into it.
+//
+// A pass clears its target to black only where its first draw leaves it showing (the opaque
+// picture under a scene covers most of it). Opaque pictures drawn whole are copied without
+// blending. Containers that cache their picture are drawn into a target texture of their own,
+// kept while nothing in them changes and they stay where they are on the target.
 class SdlRenderSupport : public RenderSupport {
 public:
-    explicit SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {}
+    explicit SdlRenderSupport(SDL_Renderer* renderer);
+    ~SdlRenderSupport() override;
 
-    // Starts a pass over a target of the given pixel size with `base` as the stage transform.
-    void begin(const Matrix& base, int targetWidth, int targetHeight);
+    // Starts a pass that records its draws into `list`, for a target of the given pixel size with
+    // `base` as the stage transform; `clear` clears the target to black first (the overlay pass
+    // draws over what is there). Cached pictures made on the way are drawn at once.
+    void begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear = true);
     void end();
 
     void drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
@@ -27,12 +36,30 @@ public:
     void popClipRect() override;
     void pushMask(const Rect& maskLocal) override { pushClipRect(maskLocal); }
     void popMask() override { popClipRect(); }
+    bool drawCached(DisplayObjectContainer& container, float alpha) override;
+
+    // How many cached pictures were drawn anew since the support was made (tests).
+    int cacheRenders() const { return cacheRenders_; }
 
     // The support of the overlay pass, for drawing in native pixels (null outside it).
     static SdlRenderSupport* overlay();
     static void setOverlay(SdlRenderSupport* s);
 
 private:
+    // What the first draw of a pass still has to settle.
+    enum class FirstDraw { NONE, CLEAR, CACHE };
+    // The state of a pass, kept aside while a cached picture is drawn in between.
+    struct Pass {
+        std::vector<Matrix> matrices;
+        std::vector<SDL_Rect> clips;
+        int tw = 0, th = 0;
+        bool clipEmpty = false;
+        FirstDraw first = FirstDraw::NONE;
+        bool abandoned = false;
+        DrawList* list = nullptr;
+        DrawList own;  // the draws of the picture made while this pass waits
+    };
+
     // The draw itself, with inversion already resolved.
     void drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
                       float alpha, BlendMode blend);
@@ -43,12 +70,27 @@ private:
     // the tiles it covers.
     void geometryTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Vertex* v, const SDL_FPoint* texel,
                        SDL_BlendMode blend);
-    void applyClip();
+    // Called before every draw with the target pixels the draw paints opaquely (null: none).
+    // The first draw of a pass clears what it leaves showing; the first draw into a cached
+    // picture that does not cover it all gives the picture up. False: skip the draw.
+    bool beforeDraw(const SDL_Rect* opaque);
+    void clearAround(const SDL_Rect& covered);
+    // Draws the children into the picture; lastCacheOpaque_ tells whether they covered it.
+    void renderIntoCache(DisplayObjectContainer& container, TargetTexture& picture, const SDL_Rect& area, const Matrix& m);
     void quadCorners(float w, float h, SDL_Vertex* v) const;
+    SDL_Rect currentClip() const;
+    const SDL_Rect* clip() const;  // null: the whole target
     SDL_Renderer* r_;
+    DrawList* list_ = nullptr;
     std::vector<SDL_Rect> clips_;
     bool clipEmpty_ = false;
     int tw_ = 0, th_ = 0;
+    FirstDraw first_ = FirstDraw::NONE;
+    bool abandoned_ = false;  // a cached picture that turned out not opaque: its draws are skipped
+    std::vector<Pass> saved_;  // passes put aside, reused so that nesting allocates nothing
+    int savedDepth_ = 0;
+    bool lastCacheOpaque_ = false;
+    int cacheRenders_ = 0;
     // Reused between draws so that splitting a quad over tiles allocates nothing per frame.
     std::vector<SDL_Vertex> pieceVerts_;
     std::vector<int> pieceIndices_;
