@@ -413,6 +413,21 @@ std::vector<uint32_t> App::readStagePixels() {
     return px;
 }
 
+std::vector<uint32_t> App::readWindowPixels() {
+    Impl& m = *impl_;
+    SDL_Renderer* r = m.renderer.get();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r, &ow, &oh);
+    std::vector<uint32_t> px(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh), 0);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderFlush(r);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), ow * 4);
+    for (uint32_t& p : px) p |= 0xFF000000u;
+    return px;
+}
+
+int App::cachedPicturesDrawn() const { return impl_->support->cacheRenders(); }
+
 uint32_t App::stagePixel(int x, int y) {
     if (x < 0 || y < 0 || x >= Stage::STAGE_WIDTH || y >= Stage::STAGE_HEIGHT) return 0;
     return readStagePixels()[static_cast<std::size_t>(y) * Stage::STAGE_WIDTH + x];

@@ -106,8 +106,13 @@ public:
     void requestRedraw();
     // Frames drawn and shown on the window since the app was made.
     uint64_t framesPresented() const;
-    // The rendered stage, 1024 x 600 ARGB, exactly as drawn.
+    // The rendered stage, 1024 x 600 ARGB, exactly as drawn (drawn afresh for the reading).
     std::vector<uint32_t> readStagePixels();
+    // The window's pixels as they were last shown, ARGB at the window's size (the software
+    // renderer keeps them between frames; other renderers may not).
+    std::vector<uint32_t> readWindowPixels();
+    // How many cached container pictures were drawn anew since the app was made.
+    int cachedPicturesDrawn() const;
     uint32_t stagePixel(int x, int y);
     bool saveScreenshot(const std::string& pngPath);
     DisplayObject* objectAt(float stageX, float stageY);

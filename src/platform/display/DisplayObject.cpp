@@ -20,6 +20,7 @@ std::vector<DisplayObjectPtr>& deferred() {
 }
 
 uint64_t redrawGen = 1;
+uint64_t changeTicks = 1;
 
 // Objects that ever had an ENTER_FRAME listener, until they die; and their display-list order,
 // worked out again only after a child was added, removed or moved somewhere, or the set changed.
@@ -130,12 +131,16 @@ void DisplayObject::setNeedsRedraw() {
 
 void DisplayObject::notifyChange() {
     if (maskOwner_) maskOwner_->setNeedsRedraw();
+    const uint64_t now = ++changeTicks;
+    lastChange_ = now;
     if (!parent_) {
         contentChanged();  // a root changed itself: the stage draws again
         return;
     }
-    // Above a hidden ancestor nothing of the change shows; its own cache is stale all the same.
+    // Above a hidden ancestor nothing of the change shows (a picture kept of it is stale all the
+    // same: the ancestor's stamp says so).
     for (DisplayObject* p = parent_; p; p = p->parent_) {
+        p->lastChange_ = now;
         p->contentChanged();
         if (p->maskOwner_) p->maskOwner_->setNeedsRedraw();
         if (!p->isDrawn()) return;
@@ -144,6 +149,7 @@ void DisplayObject::notifyChange() {
 
 void DisplayObject::setAllNeedRedraw() { ++redrawGen; }
 uint64_t DisplayObject::redrawGeneration() { return redrawGen; }
+uint64_t DisplayObject::changeClock() { return changeTicks; }
 
 void DisplayObject::listenerAdded(EventType type) {
     if (type != EventType::ENTER_FRAME || listensForFrames_) return;
@@ -326,9 +332,8 @@ DisplayObjectContainer::~DisplayObjectContainer() {
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
 }
 
-void DisplayObjectContainer::contentChanged() { cacheValid_ = false; }
-
 void DisplayObjectContainer::childrenChanged() {
+    childrenStamp_ = ++changeTicks;
     contentChanged();
     if (isDrawn() || maskOwner_) notifyChange();
 }
@@ -336,9 +341,38 @@ void DisplayObjectContainer::childrenChanged() {
 void DisplayObjectContainer::setCacheAsPicture(bool on) {
     if (on == cacheAsPicture_) return;
     cacheAsPicture_ = on;
-    cacheValid_ = false;
-    if (!on) renderCache_.reset();
     setNeedsRedraw();
+}
+
+void DisplayObjectContainer::setCachedThrough(const DisplayObject* child) {
+    if (child == cachedThrough_) return;
+    cachedThrough_ = child;
+    setNeedsRedraw();
+}
+
+int DisplayObjectContainer::cachedChildren() const {
+    if (cacheAsPicture_) return numChildren();
+    return cachedThrough_ ? getChildIndex(cachedThrough_) + 1 : 0;
+}
+
+bool DisplayObjectContainer::childrenUnchangedSince(uint64_t stamp, int count) const {
+    if (childrenStamp_ > stamp) return false;
+    for (int i = 0; i < count && i < numChildren(); ++i)
+        if (children_[i]->lastChange_ > stamp) return false;
+    return true;
+}
+
+Rect DisplayObjectContainer::childrenBounds(int count) const {
+    Rect r;
+    bool any = false;
+    for (int i = 0; i < count && i < numChildren(); ++i) {
+        const DisplayObject* c = children_[i].get();
+        if (c == mask_.get()) continue;
+        const Rect b = c->getBounds(this);
+        r = any ? unite(r, b) : b;
+        any = true;
+    }
+    return r;
 }
 
 void DisplayObjectContainer::setRenderCache(std::unique_ptr<RenderCache> cache) { renderCache_ = std::move(cache); }
@@ -398,6 +432,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChild(DisplayObject* child, bool 
     if (index >= 0) {
         children_.erase(children_.begin() + index);
         child->setParent(nullptr);
+        if (child == cachedThrough_) setCachedThrough(nullptr);
         ++structureGen;
         if (child->isDrawn()) childrenChanged();
     }
@@ -467,6 +502,7 @@ void DisplayObjectContainer::dispose() {
     for (auto& c : kids) c->dispose();
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
     mask_.reset();
+    cachedThrough_ = nullptr;
     renderCache_.reset();
     DisplayObject::dispose();
 }
@@ -501,13 +537,16 @@ void DisplayObjectContainer::render(RenderSupport& support, float parentAlpha) {
     if (clipRect_) support.pushClipRect(*clipRect_);
     std::optional<Rect> m = maskRect();
     if (m) support.pushMask(*m);
-    if (!cacheAsPicture_ || !support.drawCached(*this, a)) renderChildren(support, a);
+    const int cached = cacheAsPicture_ || cachedThrough_ ? cachedChildren() : 0;
+    if (cached > 0 && support.drawCached(*this, cached, a)) renderChildren(support, a, cached);
+    else renderChildren(support, a);
     if (m) support.popMask();
     if (clipRect_) support.popClipRect();
 }
 
-void DisplayObjectContainer::renderChildren(RenderSupport& support, float a) {
-    for (std::size_t i = 0; i < children_.size(); ++i) {
+void DisplayObjectContainer::renderChildren(RenderSupport& support, float a, int from, int to) {
+    const std::size_t end = to < 0 ? children_.size() : std::min(children_.size(), static_cast<std::size_t>(to));
+    for (std::size_t i = static_cast<std::size_t>(std::max(0, from)); i < end; ++i) {
         DisplayObject* c = children_[i].get();
         // A mask kept on the list only shapes its container; it is never drawn itself.
         if (!c->isDrawn() || c == mask_.get()) continue;

@@ -104,6 +104,10 @@ public:
     static void setAllNeedRedraw();
     // Counts setAllNeedRedraw calls; pictures kept from an older count are stale.
     static uint64_t redrawGeneration();
+    // A clock that ticks with every change that shows; each object knows when it or anything
+    // beneath it last changed.
+    static uint64_t changeClock();
+    uint64_t lastChange() const { return lastChange_; }
 
     std::shared_ptr<DisplayObject> sharedFromThis() { return shared_from_this(); }
 
@@ -148,6 +152,7 @@ private:
     std::shared_ptr<Filter> filter_;
     DisplayObjectContainer* parent_ = nullptr;
     DisplayObjectContainer* maskOwner_ = nullptr;  // the container this object is the mask of
+    uint64_t lastChange_ = 0;
     bool listensForFrames_ = false;                // in the enter-frame listener registry
 };
 
@@ -183,18 +188,28 @@ public:
 
     // Draws the children into a picture of their own and shows that picture until something in
     // them changes or the container moves on the screen: for a layer that stays still while
-    // the frames around it change (a scene, a screen beneath a dialog). The container's clip,
-    // mask and position may change freely; its alpha must stay 1. Only children that cover
-    // their bounds with an opaque picture (a scene with its background) are kept so; others
-    // are drawn every frame as usual, as are they on a renderer that keeps no pictures.
+    // the frames around it change (a zoomed scene). The container's clip, mask and position may
+    // change freely; its alpha must stay 1. Only children that cover their bounds with an
+    // opaque picture (a scene with its background), or that are the first thing drawn on the
+    // screen, are kept so, and what they draw outside their bounds (particles) is cut; others
+    // are drawn every frame as usual, as are they on a renderer that keeps no pictures. The
+    // picture is kept, for when caching starts again, until the container is disposed.
     void setCacheAsPicture(bool on);
     bool cachesAsPicture() const { return cacheAsPicture_; }
-    // What the renderer keeps of that picture between frames (null: none yet).
+    // The same for the children from the bottom up to and including `child` (a screen and the
+    // dim backdrop over it, under a dialog); the children above it draw as usual. Null stops it,
+    // and so does taking `child` away.
+    void setCachedThrough(const DisplayObject* child);
+    const DisplayObject* cachedThrough() const { return cachedThrough_; }
+
+    // For renderers: what they keep of that picture between frames (null: none yet), how many
+    // children from the bottom it holds now (0: none), whether those children are still as
+    // they were at a change stamp, and the union of their bounds.
     RenderCache* renderCache() const { return renderCache_.get(); }
     void setRenderCache(std::unique_ptr<RenderCache> cache);
-    // Whether the kept picture still shows the children as they are.
-    bool cacheValid() const { return cacheValid_; }
-    void setCacheValid(bool valid) { cacheValid_ = valid; }
+    int cachedChildren() const;
+    bool childrenUnchangedSince(uint64_t stamp, int count) const;
+    Rect childrenBounds(int count) const;
 
     // The mask's rectangle in this container's coordinates (a mask off the list is placed in them).
     std::optional<Rect> maskRect() const;
@@ -203,11 +218,11 @@ public:
     DisplayObject* hitTest(Point local) override;
     Rect localBounds() const override;  // union of the children's bounds
     void render(RenderSupport& support, float parentAlpha) override;
-    // Draws the children (not the clip or mask) with `alpha` as the container's own alpha.
-    void renderChildren(RenderSupport& support, float alpha);
+    // Draws the children [from, to) (not the clip or mask) with `alpha` as the container's own
+    // alpha; `to` -1: up to the last.
+    void renderChildren(RenderSupport& support, float alpha, int from = 0, int to = -1);
 
 protected:
-    void contentChanged() override;
     // The children changed: the picture of the container and of everything above it is stale.
     void childrenChanged();
 
@@ -216,7 +231,8 @@ private:
     std::optional<Rect> clipRect_;
     DisplayObjectPtr mask_;
     bool cacheAsPicture_ = false;
-    bool cacheValid_ = false;
+    const DisplayObject* cachedThrough_ = nullptr;
+    uint64_t childrenStamp_ = 0;  // the last change to the list of children itself
     std::unique_ptr<RenderCache> renderCache_;
 };
 

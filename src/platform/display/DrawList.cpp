@@ -230,6 +230,22 @@ bool DrawList::damage(const DrawList& before, const DrawList& now, std::vector<S
         for (std::size_t i = head; i + tail < b.size(); ++i) addDamage(out, b[i].bounds);
         for (std::size_t i = head; i + tail < n.size(); ++i) addDamage(out, n[i].bounds);
     }
+    // A stretched copy cut short by a clip samples its picture a little differently (the
+    // software renderer rounds the cut source): such a copy is drawn whole or not at all.
+    for (bool grew = !out.empty(); grew;) {
+        grew = false;
+        for (const Command& c : n) {
+            if (c.kind != Kind::COPY || !c.scaled()) continue;
+            for (const SDL_Rect& r : out) {
+                SDL_Rect hit;
+                if (!SDL_IntersectRect(&c.bounds, &r, &hit) || sameRect(unite(r, c.bounds), r)) continue;
+                addDamage(out, c.bounds);
+                grew = true;
+                break;
+            }
+            if (grew) break;
+        }
+    }
     long long total = 0;
     for (const SDL_Rect& r : out) total += area(r);
     // Most of the picture changed: one full draw costs less than its pieces.

@@ -24,6 +24,7 @@ public:
         SDL_FRect dst{0, 0, 0, 0};       // a copy's or fill's target rectangle
         uint32_t first = 0, count = 0, firstIndex = 0, indexCount = 0;  // a geometry's vertices
         SDL_Rect bounds{0, 0, 0, 0};     // every target pixel it may touch
+        bool scaled() const { return static_cast<float>(src.w) != dst.w || static_cast<float>(src.h) != dst.h; }
     };
 
     // Starts an empty list for a target of the given pixel size.

@@ -63,10 +63,15 @@ bool opaqueTiles(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& sr
 class SdlRenderCache : public RenderCache {
 public:
     TargetTexture picture;
+    bool drawn = false;
+    int count = 0;        // children from the bottom it shows
+    uint64_t stamp = 0;   // the change clock when they were drawn
+    Rect bounds;          // theirs, in the container's space
     Matrix matrix;
     SDL_Rect area{0, 0, 0, 0};
     int tw = 0, th = 0;
     bool inverted = false;
+    bool onBlack = false;  // drawn as the first thing on a cleared target
     bool opaque = false;
     uint64_t generation = 0;
 };
@@ -132,11 +137,20 @@ void SdlRenderSupport::clearAround(const SDL_Rect& c) {
     if (c.x + c.w < tw_) band(c.x + c.w, c.y, tw_ - (c.x + c.w), c.h);
 }
 
-bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, float alpha) {
-    if (alpha < 1 || abandoned_) return false;
-    const Matrix m = matrix();
-    const Rect local = container.localBounds();
+bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, int count, float alpha) {
+    if (alpha < 1 || abandoned_ || count <= 0) return false;
+    auto* cache = dynamic_cast<SdlRenderCache*>(container.renderCache());
+    if (!cache) {
+        auto made = std::make_unique<SdlRenderCache>();
+        cache = made.get();
+        container.setRenderCache(std::move(made));
+    }
+    // The children's bounds are worked out again only after they changed.
+    const bool unchanged = cache->drawn && cache->count == count && container.childrenUnchangedSince(cache->stamp, count);
+    if (!unchanged) cache->bounds = container.childrenBounds(count);
+    const Rect& local = cache->bounds;
     if (local.isEmpty()) return false;
+    const Matrix m = matrix();
     Point p[4] = {m.transform({local.x, local.y}), m.transform({local.right(), local.y}),
                   m.transform({local.x, local.bottom()}), m.transform({local.right(), local.bottom()})};
     float fx0 = p[0].x, fx1 = p[0].x, fy0 = p[0].y, fy1 = p[0].y;
@@ -146,26 +160,26 @@ bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, float alpha
     }
     const int x0 = std::max(0, static_cast<int>(std::floor(fx0))), y0 = std::max(0, static_cast<int>(std::floor(fy0)));
     const int x1 = std::min(tw_, static_cast<int>(std::ceil(fx1))), y1 = std::min(th_, static_cast<int>(std::ceil(fy1)));
-    if (x1 <= x0 || y1 <= y0) return true;  // nothing of it on the target
+    if (x1 <= x0 || y1 <= y0) return true;  // nothing of them on the target
     const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
 
-    auto* cache = dynamic_cast<SdlRenderCache*>(container.renderCache());
-    if (!cache) {
-        auto made = std::make_unique<SdlRenderCache>();
-        cache = made.get();
-        container.setRenderCache(std::move(made));
-        container.setCacheValid(false);
-    }
     const Uint32 opaqueFormat = TextureData::opaqueFormat();
     const Uint32 format = opaqueFormat ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     bool made = false;
     SDL_Texture* picture = cache->picture.get(r_, area.w, area.h, format, made);
     if (!picture) return false;
-    const bool current = !made && container.cacheValid() && cache->matrix == m && sameRect(cache->area, area) &&
-                         cache->tw == tw_ && cache->th == th_ && cache->inverted == inverted() &&
+    // Nothing drawn yet on a target to be cleared: what the children leave uncovered is black.
+    const bool onBlack = first_ == FirstDraw::CLEAR;
+    const bool current = unchanged && !made && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
+                         cache->th == th_ && cache->inverted == inverted() && cache->onBlack == onBlack &&
                          cache->generation == DisplayObject::redrawGeneration();
     if (!current) {
-        renderIntoCache(container, cache->picture, area, m);
+        // Stamped before drawing: a change made while it draws is taken up next frame.
+        cache->stamp = DisplayObject::changeClock();
+        cache->count = count;
+        cache->drawn = true;
+        renderIntoCache(container, count, cache->picture, area, m, onBlack);
+        cache->onBlack = onBlack;
         cache->matrix = m;
         cache->area = area;
         cache->tw = tw_;
@@ -173,7 +187,6 @@ bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, float alpha
         cache->inverted = inverted();
         cache->generation = DisplayObject::redrawGeneration();
         cache->opaque = lastCacheOpaque_;
-        container.setCacheValid(true);
     }
     if (!cache->opaque) return false;
     if (clipEmpty_ || !beforeDraw(&area)) return true;
@@ -184,8 +197,8 @@ bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, float alpha
     return true;
 }
 
-void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, TargetTexture& picture, const SDL_Rect& area,
-                                       const Matrix& m) {
+void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture,
+                                       const SDL_Rect& area, const Matrix& m, bool onBlack) {
     // The pass under way waits aside while the picture is drawn.
     if (savedDepth_ >= static_cast<int>(saved_.size())) saved_.emplace_back();
     Pass& aside = saved_[savedDepth_++];
@@ -209,10 +222,11 @@ void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, Target
     tw_ = area.w;
     th_ = area.h;
     clipEmpty_ = false;
-    first_ = FirstDraw::CACHE;
+    first_ = onBlack ? FirstDraw::CLEAR : FirstDraw::CACHE;
     abandoned_ = false;
-    container.renderChildren(*this, 1.0f);
-    lastCacheOpaque_ = !abandoned_ && first_ == FirstDraw::NONE;
+    container.renderChildren(*this, 1.0f, 0, count);
+    if (first_ == FirstDraw::CLEAR) clearAround(SDL_Rect{0, 0, 0, 0});
+    lastCacheOpaque_ = !abandoned_ && first_ != FirstDraw::CACHE;
     if (lastCacheOpaque_) {
         // Drawn at once: the frame's own list is only run once it is complete.
         SDL_Texture* previous = SDL_GetRenderTarget(r_);

@@ -36,7 +36,7 @@ public:
     void popClipRect() override;
     void pushMask(const Rect& maskLocal) override { pushClipRect(maskLocal); }
     void popMask() override { popClipRect(); }
-    bool drawCached(DisplayObjectContainer& container, float alpha) override;
+    bool drawCached(DisplayObjectContainer& container, int count, float alpha) override;
 
     // How many cached pictures were drawn anew since the support was made (tests).
     int cacheRenders() const { return cacheRenders_; }
@@ -75,8 +75,10 @@ private:
     // picture that does not cover it all gives the picture up. False: skip the draw.
     bool beforeDraw(const SDL_Rect* opaque);
     void clearAround(const SDL_Rect& covered);
-    // Draws the children into the picture; lastCacheOpaque_ tells whether they covered it.
-    void renderIntoCache(DisplayObjectContainer& container, TargetTexture& picture, const SDL_Rect& area, const Matrix& m);
+    // Draws the children into the picture, over black when `onBlack`; lastCacheOpaque_ tells
+    // whether the picture came out opaque.
+    void renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture, const SDL_Rect& area,
+                         const Matrix& m, bool onBlack);
     void quadCorners(float w, float h, SDL_Vertex* v) const;
     SDL_Rect currentClip() const;
     const SDL_Rect* clip() const;  // null: the whole target

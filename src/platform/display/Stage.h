@@ -27,10 +27,7 @@ public:
     }
 
 protected:
-    void contentChanged() override {
-        DisplayObjectContainer::contentChanged();
-        needsRedraw_ = true;
-    }
+    void contentChanged() override { needsRedraw_ = true; }
 
 private:
     int nativeW_ = STAGE_WIDTH, nativeH_ = STAGE_HEIGHT;
