@@ -109,6 +109,12 @@ void AdsClass::onSuccess(int generation) {
 
 void AdsClass::onFailure(int generation) {
     if (generation != generation_) return;
+    if (loader && loader->timedOut()) {
+        // The request gives up to free the network, but the probe's ticks decide when the
+        // player is told: nothing shows before it gives up too.
+        detachLoader();
+        return;
+    }
     onCheckConnection = false;
     detachLoader();
     ShowReview();

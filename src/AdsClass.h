@@ -15,7 +15,7 @@ public:
     static constexpr int PING_DURATION = 240;
     // The probe address: the settings' value, or this default; fixed once the first probe ran.
     static std::string PING_WEBSITE_URL;
-    // A request that never answers fails after this long, even if nobody ticks the probe.
+    // A request that never answers is closed after this long; the probe still waits for its ticks.
     static constexpr double REQUEST_TIMEOUT_SECONDS = 10;
 
     static void initAds(double x = 0, double y = 0);

@@ -92,13 +92,7 @@ void GDPRWindow::refreshPicture() {
 void GDPRWindow::show() {
     if (isDisposed()) return;
     auto* g = vorn::Global::getInstance();
-    if (auto* bs = backdrop()) {
-        if (!holdsBackdrop_) {
-            backdropWasVisible_ = bs->visible();
-            holdsBackdrop_ = true;
-        }
-        bs->setVisible(true);
-    }
+    if (auto* bs = backdrop()) bs->setVisible(true);
     if (g->_gameS) g->_gameS->addChild(sharedFromThis());
     open_ = true;
     auto& juggler = platform::Juggler::main();
@@ -117,14 +111,11 @@ void GDPRWindow::hide() {
     juggler.tween(self, 0.4, platform::Transitions::EASE_OUT_EXPO)
         ->animate(platform::TweenProperty::SCALE_Y, 0)
         .onComplete([self] {
-            auto obj = self.lock();
-            if (!obj) return;
-            auto* w = static_cast<GDPRWindow*>(obj.get());
-            // Give the backdrop back the state it had when we opened: a dialog beneath stays modal.
-            if (w->holdsBackdrop_) {
-                if (auto* bs = backdrop()) bs->setVisible(w->backdropWasVisible_);
-                w->holdsBackdrop_ = false;
-            }
+            if (!self.lock()) return;
+            // A dialog still open beneath keeps its backdrop; one that closed meanwhile took
+            // its need for it along.
+            auto wd = TGlobalClass::_windowDisplay;
+            if (auto* bs = backdrop()) bs->setVisible(wd && wd->dialogOpen());
         });
 }
 

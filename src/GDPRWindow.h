@@ -43,6 +43,4 @@ private:
     void onTouch(platform::TouchEvent& e);
     void layout();
     bool open_ = false;
-    bool holdsBackdrop_ = false;     // we made the backdrop visible and owe it its old state
-    bool backdropWasVisible_ = false;
 };

@@ -36,6 +36,8 @@ public:
     void onUpdate(platform::EnterFrameEvent& event);
     void pauseGame();
     void resumeGame();
+    // Ends the memorise countdown at once and hides the memorised list (when it ran).
+    void endMemorise();
     void tweenSkull();
     void bonusTouch(platform::TouchEvent& event);
     void bonusFlash();

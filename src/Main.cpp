@@ -74,6 +74,18 @@ void Main::requestStorage() {
              ". The game needs a folder it can write to keep your progress.");
         return;
     }
+    // One game per save folder, or two would write over each other's saves. A folder that cannot
+    // be locked at all (some network folders) is still used.
+    std::string why;
+    switch (platform::LocalStore::lockSaveDir(&why)) {
+        case platform::LocalStore::SaveDirLock::HELD: break;
+        case platform::LocalStore::SaveDirLock::IN_USE:
+            fail("it is already running with the save folder " + folder + ". Close the other Gloamstead first.");
+            return;
+        case platform::LocalStore::SaveDirLock::UNAVAILABLE:
+            platform::log::warn("the save folder is not locked against a second game: " + why);
+            break;
+    }
     platform::log::setFile((std::filesystem::path(folder) / "gloamstead.log").string());
     startUpChain();
 }

@@ -25,19 +25,20 @@
 #include "vorn/assetPath.h"
 
 namespace {
-const char* const SOUND_FILES[13] = {"HO1.mp3",
-                                     "Minigame1.mp3",
-                                     "02_SFX_gameplay_click_01.mp3",
-                                     "03_SFX_gameplay_click_02.mp3",
-                                     "03_SFX_level_level_complete.mp3",
-                                     "04_SFX_gameplay_click_03.mp3",
-                                     "05_SFX_gameplay_click_04.mp3",
-                                     "05_SFX_level_level_fail.mp3",
-                                     "06_SFX_gameplay_click_05.mp3",
-                                     "07_SFX_gameplay_click_06.mp3",
-                                     "08_SFX_gameplay_click_07.mp3",
-                                     "09_SFX_gameplay_click_08.mp3",
-                                     "10_SFX_gameplay_wrong_click.mp3"};
+// Ogg Vorbis keeps a sound's exact length, so the music loops without a gap.
+const char* const SOUND_FILES[13] = {"HO1.ogg",
+                                     "Minigame1.ogg",
+                                     "02_SFX_gameplay_click_01.ogg",
+                                     "03_SFX_gameplay_click_02.ogg",
+                                     "03_SFX_level_level_complete.ogg",
+                                     "04_SFX_gameplay_click_03.ogg",
+                                     "05_SFX_gameplay_click_04.ogg",
+                                     "05_SFX_level_level_fail.ogg",
+                                     "06_SFX_gameplay_click_05.ogg",
+                                     "07_SFX_gameplay_click_06.ogg",
+                                     "08_SFX_gameplay_click_07.ogg",
+                                     "09_SFX_gameplay_click_08.ogg",
+                                     "10_SFX_gameplay_wrong_click.ogg"};
 const char* const SOUND_NAMES[13] = {"hog1",   "Minigame1", "click1", "click2", "level_complete",
                                      "click3", "click4",    "level_fail", "click5", "click6",
                                      "click7", "click8",    "wrong_click"};

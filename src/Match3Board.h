@@ -221,7 +221,7 @@ public:
     std::optional<Match3Move> findHint() const;  // the first move in scan order
     // Whether swapping the kinds of two neighbouring cells makes a run through either of them.
     bool trySwap(Match3Cell a, Match3Cell b) const;
-    std::vector<std::vector<int>> lookForMatches();  // sets the value marks, as the game does
+    std::vector<std::vector<int>> lookForMatches();  // a run of four or more makes its first tile count more
     std::vector<std::vector<int>> getMatches(int tileId) const;
 
     // ---- touch and swap ----------------------------------------------------------------------

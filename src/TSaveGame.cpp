@@ -14,7 +14,6 @@ TPlayer TSaveGame::currentPlayer;
 int TSaveGame::lastPlayer = 0;
 platform::LocalStorePtr TSaveGame::_saveGame;
 platform::LocalStorePtr TSaveGame::_saveGameNewFeature;
-std::array<bool, 5> TSaveGame::starEarnedKnown_{};
 uint64_t TSaveGame::profileSerial_ = 0;
 
 #define TSAVEGAME_DEFINE_SLOTS(kind, key, store, ...) SaveSlots<SaveKind::kind> TSaveGame::key{};
@@ -96,14 +95,16 @@ PoolListPtr newSurvivalPools() {
 
 // A fixed-length flag or counter list: each bad entry falls back to its default, a short list is
 // padded, a long one cut, so that indexing by id or scene is always safe.
+// A list of another length is an older or newer version, not damage; an entry of the wrong type is.
 template <class T, class Conv>
-bool toFixedList(const StoreValue& v, std::vector<T>& out, std::size_t length, Conv conv) {
+bool toFixedList(const StoreValue& v, std::vector<T>& out, std::size_t length, Conv conv, bool& mended) {
     if (!v.isList()) return false;
     out.assign(length, T{});
     const auto& in = v.asList();
     for (std::size_t i = 0; i < length && i < in.size(); ++i) {
         T value{};
         if (conv(in[i], value)) out[i] = value;
+        else mended = true;
     }
     return true;
 }
@@ -113,12 +114,12 @@ template <SaveKind K> struct KindOps;
 template <> struct KindOps<SaveKind::BOOL> {
     static bool defaultValue(bool) { return false; }
     static StoreValue toStore(bool v) { return StoreValue(v); }
-    static bool fromStore(const StoreValue& v, bool& out) { return toBool(v, out); }
+    static bool fromStore(const StoreValue& v, bool& out, bool&) { return toBool(v, out); }
 };
 template <> struct KindOps<SaveKind::INT> {
     static int defaultValue(bool) { return 0; }
     static StoreValue toStore(int v) { return StoreValue(static_cast<int32_t>(v)); }
-    static bool fromStore(const StoreValue& v, int& out) { return toInt(v, out); }
+    static bool fromStore(const StoreValue& v, int& out, bool&) { return toInt(v, out); }
 };
 template <> struct KindOps<SaveKind::INT_ONE> : KindOps<SaveKind::INT> {
     static int defaultValue(bool) { return 1; }
@@ -126,7 +127,7 @@ template <> struct KindOps<SaveKind::INT_ONE> : KindOps<SaveKind::INT> {
 template <> struct KindOps<SaveKind::DOUBLE> {
     static double defaultValue(bool) { return 0; }
     static StoreValue toStore(double v) { return StoreValue(v); }
-    static bool fromStore(const StoreValue& v, double& out) {
+    static bool fromStore(const StoreValue& v, double& out, bool&) {
         if (!v.isNumber()) return false;
         out = v.asDouble();
         return true;
@@ -135,7 +136,7 @@ template <> struct KindOps<SaveKind::DOUBLE> {
 template <> struct KindOps<SaveKind::STRING> {
     static std::string defaultValue(bool) { return ""; }
     static StoreValue toStore(const std::string& v) { return StoreValue(v); }
-    static bool fromStore(const StoreValue& v, std::string& out) {
+    static bool fromStore(const StoreValue& v, std::string& out, bool&) {
         if (!v.isString()) return false;
         out = v.asString();
         return true;
@@ -145,7 +146,7 @@ template <> struct KindOps<SaveKind::LIST> {
     // A never-saved slot has no list; a deleted one has an empty list.
     static IntListPtr defaultValue(bool deleted) { return deleted ? std::make_shared<IntList>() : nullptr; }
     static StoreValue toStore(const IntListPtr& v) { return v ? fromIntList(*v) : StoreValue(); }
-    static bool fromStore(const StoreValue& v, IntListPtr& out) {
+    static bool fromStore(const StoreValue& v, IntListPtr& out, bool&) {
         auto l = std::make_shared<IntList>();
         if (!toIntList(v, *l)) return false;
         out = std::move(l);
@@ -164,13 +165,14 @@ template <> struct KindOps<SaveKind::SURVIVAL_POOL> {
         for (const auto& pool : *v) out.push_back(pool ? fromIntList(*pool) : StoreValue(StoreValue::List{}));
         return StoreValue(std::move(out));
     }
-    static bool fromStore(const StoreValue& v, PoolListPtr& out) {
+    static bool fromStore(const StoreValue& v, PoolListPtr& out, bool& mended) {
         if (!v.isList()) return false;
         auto pools = newSurvivalPools();
         const auto& in = v.asList();
         for (std::size_t i = 0; i < in.size() && i < pools->size(); ++i) {
             IntList l;
             if (toIntList(in[i], l)) *(*pools)[i] = std::move(l);
+            else mended = true;
         }
         out = std::move(pools);
         return true;
@@ -183,7 +185,9 @@ struct FlagListOps {
         return deleted && EMPTY_WHEN_DELETED ? std::vector<bool>{} : std::vector<bool>(N, false);
     }
     static StoreValue toStore(const std::vector<bool>& v) { return fromBoolList(v); }
-    static bool fromStore(const StoreValue& v, std::vector<bool>& out) { return toFixedList(v, out, N, toBool); }
+    static bool fromStore(const StoreValue& v, std::vector<bool>& out, bool& mended) {
+        return toFixedList(v, out, N, toBool, mended);
+    }
 };
 template <> struct KindOps<SaveKind::HELP_FLAGS> : FlagListOps<8, true> {};
 template <> struct KindOps<SaveKind::LOGO_FLAGS> : FlagListOps<15, false> {};
@@ -191,17 +195,19 @@ template <> struct KindOps<SaveKind::ACHIEVEMENT_FLAGS> : FlagListOps<9, false> 
 template <> struct KindOps<SaveKind::ACHIEVEMENT_COUNTERS> {
     static std::vector<int> defaultValue(bool) { return std::vector<int>(9, 0); }
     static StoreValue toStore(const std::vector<int>& v) { return fromIntList(v); }
-    static bool fromStore(const StoreValue& v, std::vector<int>& out) { return toFixedList(v, out, 9, toInt); }
+    static bool fromStore(const StoreValue& v, std::vector<int>& out, bool& mended) {
+        return toFixedList(v, out, 9, toInt, mended);
+    }
 };
 template <> struct KindOps<SaveKind::BOARD_INTS> {
     static std::vector<int> defaultValue(bool) { return {}; }
     static StoreValue toStore(const std::vector<int>& v) { return fromIntList(v); }
-    static bool fromStore(const StoreValue& v, std::vector<int>& out) { return toIntList(v, out); }
+    static bool fromStore(const StoreValue& v, std::vector<int>& out, bool&) { return toIntList(v, out); }
 };
 template <> struct KindOps<SaveKind::BOARD_FLAGS> {
     static std::vector<bool> defaultValue(bool) { return {}; }
     static StoreValue toStore(const std::vector<bool>& v) { return fromBoolList(v); }
-    static bool fromStore(const StoreValue& v, std::vector<bool>& out) { return toBoolList(v, out); }
+    static bool fromStore(const StoreValue& v, std::vector<bool>& out, bool&) { return toBoolList(v, out); }
 };
 
 template <SaveKind K> StoreValue packSlots(const SaveSlots<K>& slots) {
@@ -211,45 +217,44 @@ template <SaveKind K> StoreValue packSlots(const SaveSlots<K>& slots) {
     return StoreValue(std::move(out));
 }
 
+// What reading one key into its slot array found.
+struct SlotsRead {
+    std::array<bool, 5> taken{};  // the slots that took a stored value
+    bool faulty = false;          // some stored value could not be used and was reset
+};
+
 // Reads one key into its slot array. Only an array of exactly five is taken; within it a null
-// element keeps the slot's default, and an element of the wrong shape keeps it too (logged).
-// Returns which slots took a stored value.
+// element keeps the slot's default, and an element of the wrong shape keeps it too. A fault is
+// logged once per key.
 template <SaveKind K>
-std::array<bool, 5> readSlots(const platform::LocalStore& store, const char* key, SaveSlots<K>& slots) {
-    std::array<bool, 5> taken{};
+SlotsRead readSlots(const platform::LocalStore& store, const char* key, SaveSlots<K>& slots) {
+    SlotsRead read;
     const StoreValue v = store.get(key);
-    if (v.isNull()) return taken;
+    if (v.isNull()) return read;
     if (!v.isList() || v.asList().size() != slots.size()) {
         platform::log::warn("save store '" + store.name() + "': key '" + key +
                             "' is not an array of five slots; defaults kept");
-        return taken;
+        read.faulty = true;
+        return read;
     }
     const auto& in = v.asList();
-    bool damaged = false;
+    bool damaged = false, mended = false;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (in[i].isNull()) continue;
         typename SaveKindType<K>::type value{};
-        if (KindOps<K>::fromStore(in[i], value)) {
+        if (KindOps<K>::fromStore(in[i], value, mended)) {
             slots[i] = std::move(value);
-            taken[i] = true;
+            read.taken[i] = true;
         } else {
             damaged = true;
         }
     }
-    if (damaged) {
+    if (damaged || mended) {
         platform::log::warn("save store '" + store.name() + "': key '" + key +
                             "' has slots of the wrong type; their defaults kept");
     }
-    return taken;
-}
-
-void flushStore(const platform::LocalStorePtr& store) {
-    if (!store) return;
-    if (!store->flush()) {
-        // The values stay in memory; the next save writes them again.
-        platform::log::warn("save store '" + store->name() + "' could not be written to " + store->filePath() +
-                            "; progress is kept in memory and written at the next save");
-    }
+    read.faulty = damaged || mended;
+    return read;
 }
 
 bool isMode(int m, std::initializer_list<int> modes) {
@@ -355,8 +360,11 @@ IntListPtr checkedList(IntListPtr* field) {
 }  // namespace
 
 void TSaveGame::openStores() {
-    if (!_saveGame) _saveGame = platform::LocalStore::open(MAIN_STORE_NAME);
-    if (!_saveGameNewFeature) _saveGameNewFeature = platform::LocalStore::open(SECOND_STORE_NAME);
+    if (_saveGame && _saveGameNewFeature) return;
+    // Committed as one: a save never leaves one store a save behind the other.
+    auto stores = platform::LocalStore::openTogether({MAIN_STORE_NAME, SECOND_STORE_NAME});
+    _saveGame = stores[0];
+    _saveGameNewFeature = stores[1];
 }
 
 void TSaveGame::setSlotDefaults(int n, bool deleted) {
@@ -371,41 +379,81 @@ void TSaveGame::setSlotDefaults(int n, bool deleted) {
 #undef TSAVEGAME_SET_DEFAULT
 }
 
+void TSaveGame::resetSlot(int n) {
+    if (slotOk(n)) setSlotDefaults(n, false);
+}
+
 void TSaveGame::init() {
     openStores();
     currentPlayer = TPlayer();
     lastPlayer = 0;
     for (int n = 0; n < SLOTS; ++n) setSlotDefaults(n, false);
-    starEarnedKnown_.fill(false);
     ++profileSerial_;
 }
 
 void TSaveGame::loadAll() {
     openStores();
-    const StoreValue last = _saveGame->get("lastPlayer");
-    // A store without lastPlayer was never written by the game: first start.
-    if (last.isNull()) return;
-
-    std::array<bool, 5> starsRead{};
+    // Each store is read on its own: a main store that was set aside must not cost the second.
+    bool mainFaulty = false, secondFaulty = false;
+    SlotsRead stars;
     // showHelp is written but never read back: every run starts with all help pages unseen.
 #define TSAVEGAME_READ(kind, key, store, ...)                                                                \
     if (std::string_view(#key) != "showHelp") {                                                              \
-        const auto taken = readSlots<SaveKind::kind>(                                                        \
-            SaveStore::store == SaveStore::MAIN ? *_saveGame : *_saveGameNewFeature, #key, key);             \
-        if (std::string_view(#key) == "starEarned") starsRead = taken;                                       \
+        const bool inMain = SaveStore::store == SaveStore::MAIN;                                             \
+        const SlotsRead read = readSlots<SaveKind::kind>(inMain ? *_saveGame : *_saveGameNewFeature, #key, key); \
+        (inMain ? mainFaulty : secondFaulty) |= read.faulty;                                                 \
+        if (std::string_view(#key) == "starEarned") stars = read;                                            \
     }
     TSAVEGAME_PROFILE_KEYS(TSAVEGAME_READ)
     TSAVEGAME_SLOT_ONLY_KEYS(TSAVEGAME_READ)
 #undef TSAVEGAME_READ
-    for (int n = 0; n < SLOTS; ++n) starEarnedKnown_[n] = starsRead[n];
+    // Profiles from before stars existed get one star per level played, once: what is granted
+    // here is stored with the next save.
+    for (int n = 0; n < SLOTS; ++n) {
+        if (!stars.taken[n] && currentLevelArcade[n] > 0 && starEarned[n] == 0) starEarned[n] = currentLevelArcade[n] - 1;
+    }
 
+    const StoreValue last = _saveGame->get("lastPlayer");
     int lp = 0;
-    if (!toInt(last, lp) || lp < 0 || lp > SLOTS || (lp > 0 && !usedSlot[lp - 1])) {
+    if (!last.isNull() && (!toInt(last, lp) || lp < 0 || lp > SLOTS || (lp > 0 && !usedSlot[lp - 1]))) {
         platform::log::warn("save store '" + _saveGame->name() +
                             "': lastPlayer does not name a used slot; no profile is active");
         lp = 0;
+        mainFaulty = true;
     }
     lastPlayer = lp;
+    // What was reset is written over at the next save: keep the files as they were first.
+    if (mainFaulty) _saveGame->markRepaired();
+    if (secondFaulty) _saveGameNewFeature->markRepaired();
+}
+
+std::string TSaveGame::damageNotice() {
+    using State = platform::LocalStore::OpenState;
+    std::string found, kept;
+    bool blocked = false;
+    for (const auto* store : {_saveGame.get(), _saveGameNewFeature.get()}) {
+        if (!store) continue;
+        switch (store->openState()) {
+            case State::SET_ASIDE: kept += "\n" + store->setAsidePath(); break;
+            case State::BLOCKED:
+                blocked = true;
+                found += "\n" + store->filePath();
+                break;
+            default:
+                if (!store->keptCopyPath().empty()) kept += "\n" + store->keptCopyPath();
+                break;
+        }
+    }
+    std::string notice;
+    if (!kept.empty()) {
+        notice = "Your saved games could not be read whole.\nThe game goes on with what could be read; "
+                 "the files as they were found are kept here:" + kept;
+    }
+    if (blocked) {
+        notice += std::string(notice.empty() ? "" : "\n\n") +
+                  "These saved games could not be read, so this time the game will not save over them:" + found;
+    }
+    return notice;
 }
 
 void TSaveGame::loadPlayer(int n) {
@@ -416,15 +464,16 @@ void TSaveGame::loadPlayer(int n) {
 #define TSAVEGAME_TO_RECORD(kind, key, store, member) currentPlayer.member = key[n];
     TSAVEGAME_PROFILE_KEYS(TSAVEGAME_TO_RECORD)
 #undef TSAVEGAME_TO_RECORD
-    // Profiles from before stars existed get one star per level played, once.
-    if (!starEarnedKnown_[n] && currentPlayer.currentLevelArcade > 0 && currentPlayer.starEarned == 0) {
-        currentPlayer.starEarned += currentPlayer.currentLevelArcade - 1;
-    }
-    starEarnedKnown_[n] = true;
     currentPlayer.playerIdx = n;
     lastPlayer = n + 1;
     ++profileSerial_;
     save(n);
+}
+
+void TSaveGame::putRecord(int n) {
+#define TSAVEGAME_TO_SLOT(kind, key, store, member) key[n] = currentPlayer.member;
+    TSAVEGAME_PROFILE_KEYS(TSAVEGAME_TO_SLOT)
+#undef TSAVEGAME_TO_SLOT
 }
 
 void TSaveGame::save(int n) {
@@ -438,31 +487,34 @@ void TSaveGame::save(int n) {
         platform::log::warn("save: slot " + std::to_string(n) + " out of range");
         return;
     }
-#define TSAVEGAME_TO_SLOT(kind, key, store, member) key[n] = currentPlayer.member;
-    TSAVEGAME_PROFILE_KEYS(TSAVEGAME_TO_SLOT)
-#undef TSAVEGAME_TO_SLOT
-    starEarnedKnown_[n] = true;
+    putRecord(n);
     lastPlayer = n + 1;
-    saveAll();
+    writeStores();
 }
 
 void TSaveGame::saveAll() {
+    // The record's lists and values are its own copies: the slot of the active profile takes
+    // them first, or a write without `save` (another profile deleted) would store older ones.
+    const int active = currentPlayer.playerIdx;
+    if (lastPlayer > 0 && active == lastPlayer - 1 && slotOk(active)) putRecord(active);
+    writeStores();
+}
+
+void TSaveGame::writeStores() {
     openStores();
 #define TSAVEGAME_PUT(kind, key, store, ...) \
     (SaveStore::store == SaveStore::MAIN ? _saveGame : _saveGameNewFeature)->set(#key, packSlots<SaveKind::kind>(key));
     TSAVEGAME_SLOT_ONLY_KEYS(TSAVEGAME_PUT)
     TSAVEGAME_PROFILE_KEYS(TSAVEGAME_PUT)
 #undef TSAVEGAME_PUT
-    // A slot whose star balance was never established stays without one, so that the one-off
-    // grant still applies when that profile is loaded.
-    StoreValue stars = _saveGameNewFeature->get("starEarned");
-    for (int n = 0; n < SLOTS; ++n) {
-        if (!starEarnedKnown_[n]) stars.list()[n] = StoreValue();
-    }
-    _saveGameNewFeature->set("starEarned", std::move(stars));
     _saveGame->set("lastPlayer", StoreValue(static_cast<int32_t>(lastPlayer)));
-    flushStore(_saveGame);
-    flushStore(_saveGameNewFeature);
+    // One commit writes both stores.
+    if (!_saveGame->flush()) {
+        // The values stay in memory; the next save writes them again.
+        platform::log::warn("save stores '" + _saveGame->name() + "' and '" + _saveGameNewFeature->name() +
+                            "' could not be written to " + platform::LocalStore::saveDir() +
+                            "; progress is kept in memory and written at the next save");
+    }
 }
 
 void TSaveGame::saveStarted() {
@@ -503,7 +555,6 @@ void TSaveGame::clear(int n) {
         return;
     }
     setSlotDefaults(n, true);
-    starEarnedKnown_[n] = true;
     if (n == lastPlayer - 1) {
         lastPlayer = 0;
         currentPlayer = TPlayer();
@@ -573,6 +624,5 @@ void TSaveGame::resetForTests() {
     currentPlayer = TPlayer();
     lastPlayer = 0;
     for (int n = 0; n < SLOTS; ++n) setSlotDefaults(n, false);
-    starEarnedKnown_.fill(false);
     ++profileSerial_;
 }

@@ -182,20 +182,28 @@ public:
 
     // Empty record, no active profile, every slot at its defaults. Opens the stores.
     static void init();
-    // Reads both stores into the slot arrays and lastPlayer (no profile is loaded).
+    // Reads each store on its own into the slot arrays and lastPlayer (no profile is loaded); a
+    // store whose values had to be reset keeps a copy of its file as it was.
     static void loadAll();
     // Makes slot n the active profile, then saves it.
     static void loadPlayer(int n);
     // Copies the active record into slot n (-1: its own slot), then writes and flushes both
     // stores. Refused while no profile is active.
     static void save(int n = -1);
-    // Puts every key into its store and flushes the main store, then the second one.
+    // Puts every key into its store, the active profile's record first into its slot, and commits
+    // both stores as one.
     static void saveAll();
     // Puts the started flags and the extras unlocks of the active record into the stores without
     // flushing. Refused while no profile is active.
     static void saveStarted();
     // Deletes the profile of slot n, then writes and flushes both stores.
     static void clear(int n);
+    // Gives slot n the defaults of a slot never used. Profile creation calls it before it takes
+    // the slot, so that a new profile never starts with what a deleted one left there.
+    static void resetSlot(int n);
+    // For the player, after loadAll: what could not be read and where the files as they were
+    // found are kept; empty when everything was read whole.
+    static std::string damageNotice();
 
     // Resume getters: the running mode's saved values, checked before they are handed out.
     static int loadGameDifficulty();
@@ -229,8 +237,7 @@ private:
     static void openStores();
     static void setSlotDefaults(int n, bool deleted);
     static bool slotOk(int n) { return n >= 0 && n < SLOTS; }
-    // Whether a slot's star balance has ever been established (read from the store, or set by a
-    // load). The one-off star grant of loadPlayer is only for profiles from before stars existed.
-    static std::array<bool, 5> starEarnedKnown_;
+    static void putRecord(int n);
+    static void writeStores();
     static uint64_t profileSerial_;
 };

@@ -39,8 +39,8 @@ public:
 
     // The texts of a language key; the empty text when the key is missing.
     static std::string lang(const std::string& key);
-    // A tip of the list `Tips_text` (Arcade) or `Tips_text_extras`, never the one drawn last
-    // when there is a choice; empty when the list is empty.
+    // A tip of the list `Tips_text` (Arcade) or `Tips_text_extras`, never the one held by the
+    // history slot drawn for it when there is a choice; empty when the list is empty.
     std::string chooseTip(bool arcade);
     // The greeting forms of the title screen.
     static std::string namedGreeting(const std::string& name);
@@ -71,6 +71,7 @@ private:
     // A result on the big frame takes an open pause dialog's place.
     void hidePauseRows();
     void setMemoryList(bool on);
+    // The campaign's progress at `level`, as every dialog that shows it words it.
     std::string progressText(int level) const;
     // "Tip:" and a tip by the tip choice.
     std::string tipText();
@@ -118,6 +119,10 @@ public:
     void showBackdropUnder(const platform::DisplayObjectPtr& panel);
     // The Cancel rule of every dialog's close or Cancel button.
     void cancelWindow();
+    // A dialog shows on one of the two frames.
+    bool dialogOpen() const;
+    // Closes the one-page help that shows, if one does, and records it as the last one shown.
+    void closeHelpPage();
 
     unsigned int activeState = 0;
     std::vector<TNonStateButtonPtr> buttonAr;
@@ -208,6 +213,7 @@ private:
     void okChain(bool fromNameWarning);
     void startNewArcade();
     void continueArcade();
+    void hideNameField();
     void updateDoneButton();
     void setExtrasEnabled(bool on);
     void setGreeting(const std::string& text);

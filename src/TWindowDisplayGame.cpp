@@ -534,11 +534,7 @@ bool TWindowDisplay::onInGameButton(TNonStateButton& button) {
                     hide(uniButton);
                     hide(widgetNotifMenu);
                     hide(widgetNotifInfo);
-                    if (gs) {
-                        gs->memorizeDuration = -0.5;
-                        gs->onMemorize = false;
-                    }
-                    setMemoryList(false);
+                    if (gs) gs->endMemorise();
                     return true;
                 case WS::MATCH3_START:
                     if (_blackScreen) _blackScreen->setVisible(false);

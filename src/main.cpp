@@ -10,6 +10,7 @@
 #include "platform/app/App.h"
 #include "platform/app/NativeExtension.h"
 #include "platform/assets/AssetManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Random.h"
 #include "platform/store/LocalStore.h"
 
@@ -20,11 +21,8 @@ void usage() {
                  " [--seed N]\n";
 }
 
-// The asset manager resolves "data/..." against the folder that holds the data folder.
 void useDataFolder(const std::string& dataDir) {
-    std::filesystem::path p = std::filesystem::absolute(dataDir).lexically_normal();
-    if (p.filename().empty()) p = p.parent_path();
-    platform::AssetManager::setBaseDir(p.parent_path().string());
+    platform::AssetManager::setDataDir(std::filesystem::absolute(dataDir).lexically_normal().string());
 }
 
 bool parseNumber(const std::string& text, long long& out) {
@@ -40,6 +38,9 @@ bool parseNumber(const std::string& text, long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a closed terminal or a Ctrl-C must close the game the way the window
+    // does, with the save, from the first moment.
+    platform::App::catchStopSignals();
     std::string saveDir, dataDir;
     bool headless = false, consentRequired = false, seeded = false;
     long long seed = 0, frames = 600;
@@ -72,9 +73,7 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     if (!saveDir.empty()) platform::LocalStore::setSaveDir(saveDir);
-    if (dataDir.empty()) {
-        if (const char* env = std::getenv("GLOAMSTEAD_DATA")) dataDir = env;
-    }
+    // Without --data the asset manager takes $GLOAMSTEAD_DATA or the folder beside the program.
     if (!dataDir.empty()) useDataFolder(dataDir);
     if (seeded) {
         platform::Random::seed(static_cast<uint64_t>(seed));
@@ -98,7 +97,13 @@ int main(int argc, char** argv) {
         auto& app = platform::App::instance();
         if (headless) {
             // A headless run plays a fixed number of frames, then leaves as a window close would.
-            for (long long f = 0; f < frames && !app.quitRequested(); ++f) app.step(1.0 / 60.0);
+            // Frames in which nothing changed cost next to nothing, so each waits for the loaders'
+            // next file as a drawn frame would: the run gets as far on any machine.
+            for (long long f = 0; f < frames && !app.quitRequested(); ++f) {
+                platform::AssetManager::waitForDecode(5.0);
+                platform::audio::waitForLoad(5.0);
+                app.step(1.0 / 60.0);
+            }
             if (!app.quitRequested()) {
                 app.injectClose();
                 for (int f = 0; f < 3 && !app.quitRequested(); ++f) app.step(1.0 / 60.0);

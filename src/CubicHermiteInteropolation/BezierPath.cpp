@@ -22,7 +22,8 @@ void BezierPath::init(const std::vector<platform::Point>& points) {
     const auto& p1 = _points[1];
     const auto& p2 = _points[2];
     const auto& p3 = _points[3];
-    // Repeated addition, as the curve was always sampled: the last t lands within 1e-13 of 1.
+    // Repeated addition leaves the last t just under 1 (within 1e-13), so the end of the curve is
+    // sampled too: 2001 points.
     for (double t = 0; t < 1; t += STEP) {
         const double u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;

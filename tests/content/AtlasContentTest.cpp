@@ -25,7 +25,7 @@ const std::vector<AtlasNames>& screenAtlases() {
           "not_grand_cup", "back_button"}},
         {"game",
          {"ui_bg", "hint_fill", "hint_glass", "timer_fill", "timer_glass", "skull_bg", "skull_lighting", "pause", "sound",
-          "mute", "bingkaiSenter"}},
+          "mute", "bingkaiSenter", "list_well"}},
         {"match3", {"apple", "bag", "bottle", "bucket", "candle", "flower", "feather", "dice", "matches", "treasure"}},
     };
     return table;
@@ -70,6 +70,10 @@ TEST(AtlasContent, SizesTheLayoutDependsOn) {
     EXPECT_LE(game["hint_fill"].w, game["hint_glass"].w);
     EXPECT_NEAR(17 + game["hint_fill"].w / 2.0, 101.5, 1.0);
 
+    // A slot's well sits between its neighbours, 120 apart, and inside the 200 px panel around x 100.
+    EXPECT_LT(game["list_well"].h, 120);
+    EXPECT_LE(game["list_well"].w, 160);
+
     // sd pictures are the hd ones at 0.8.
     std::map<std::string, Rect> sdGame;
     ASSERT_TRUE(loadAtlas(dataDir() + "/graphic/sd/game.xml", sdGame));
@@ -85,7 +89,8 @@ TEST(AtlasContent, SinglePicturesAndFiles) {
                           {"graphic/hd/match3_BG.eag", 1024, 600},      {"graphic/sd/title_BG.eag", 819, 480},
                           {"graphic/sd/achievement_BG.eag", 819, 480},  {"graphic/sd/match3_BG.eag", 819, 480},
                           {"graphic/Tessaloop GDPR BG.png", 0, 0},      {"FireParticle.png", 0, 0},
-                          {"spotlight_oval.png", 0, 0},                 {"contact_sheet.png", 0, 0}};
+                          {"spotlight_oval.png", 0, 0},                 {"contact_sheet.png", 0, 0},
+                          {"contact_sheet_B.png", 0, 0},                {"contact_sheet_C.png", 0, 0}};
     for (const auto& p : pics) {
         Picture pic;
         ASSERT_TRUE(loadPicture(dataDir() + "/" + p.path, pic)) << p.path;
@@ -100,18 +105,6 @@ TEST(AtlasContent, SinglePicturesAndFiles) {
     for (const char* field : {"maxParticles", "lifespan", "startSize", "endSize", "emitAngle", "speed", "gravity",
                               "sourceVariance", "startColor", "endColor", "blend"})
         EXPECT_TRUE(root.child(field)) << field;
-
-    const char* sounds[] = {"HO1", "Minigame1", "02_SFX_gameplay_click_01", "03_SFX_gameplay_click_02",
-                            "03_SFX_level_level_complete", "04_SFX_gameplay_click_03", "05_SFX_gameplay_click_04",
-                            "05_SFX_level_level_fail", "06_SFX_gameplay_click_05", "07_SFX_gameplay_click_06",
-                            "08_SFX_gameplay_click_07", "09_SFX_gameplay_click_08", "10_SFX_gameplay_wrong_click"};
-    for (const char* s : sounds)
-        for (const char* ext : {".mp3", ".QuillmoorS"}) {
-            std::string path = dataDir() + "/sounds/" + s + ext;
-            ASSERT_TRUE(std::filesystem::exists(path)) << path;
-            EXPECT_GT(std::filesystem::file_size(path), 500u) << path;
-        }
-    EXPECT_GT(std::filesystem::file_size(dataDir() + "/sounds/HO1.mp3"), 300000u) << "the music should last 30 s or more";
 }
 
 }  // namespace

@@ -127,3 +127,37 @@ TEST_F(DialogTest, ConfirmedNewGameStartsOverAtNormal) {
     EXPECT_EQ(TGlobalClass::gameDifficulty, ConstClass::NORMAL_DIFFICULTY);
     EXPECT_TRUE(TSaveGame::currentPlayer.startedArcade);
 }
+
+struct ProgressCase {
+    int level;
+    const char* shown;
+};
+
+class ArcadeProgressTest : public DialogTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+// The campaign window and a result dialog at the same level show the same progress: the level
+// before it over the campaign's levels, divided first, then times 100, cut toward zero.
+TEST_P(ArcadeProgressTest, TheCampaignWindowAndTheResultAgreeOnTheProgress) {
+    const ProgressCase c = GetParam();
+    const std::string expected = lang("W_current_progress") + "\n" + c.shown + lang("percent");
+    createProfile("Ann");
+    auto& p = TSaveGame::currentPlayer;
+    p.startedArcade = true;
+    p.currentLevelArcade = c.level;
+    p.forceNewGame = true;
+    tapOn(h, title().playButton);
+    ASSERT_EQ(wd().activeState, TS::SHOWARCADE_SAVED);
+    EXPECT_EQ(wd().arcadePercentageText->text(), expected);
+
+    tapOn(h, wd().buttonRight);  // Continue
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.currentScreen(), h.global().gameScreen.get());
+    ASSERT_EQ(h.global().gameScreen->currentLevelArcade, c.level);
+    wd().showWindow(TS::ARCADE_LEVEL_FAILED);
+    EXPECT_EQ(wd().arcadePercentageText->text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ArcadeProgressTest,
+                         ::testing::Values(ProgressCase{1, "0"}, ProgressCase{76, "50"}, ProgressCase{88, "57"},
+                                           ProgressCase{150, "99"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });

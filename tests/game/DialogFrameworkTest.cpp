@@ -128,11 +128,12 @@ TEST_F(LanguageFixture, ValuesAreTrimmedMissingKeysEmptyAndLineBreaksConverted) 
 TEST_F(LanguageFixture, TipChoiceCopesWithShortLists) {
     TWindowDisplay w;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.chooseTip(true), "only tip");
-    std::string last = w.chooseTip(false);
+    // With two tips, the slot drawn always turns to the other one.
     for (int i = 0; i < 6; ++i) {
-        const std::string next = w.chooseTip(false);
-        EXPECT_NE(next, last);
-        last = next;
+        const int trivia = w.lastTrivia, funFact = w.lastFunFact;
+        const std::string tip = w.chooseTip(false);
+        EXPECT_EQ((w.lastTrivia != trivia) + (w.lastFunFact != funFact), 1);
+        EXPECT_EQ(tip, std::string(1, static_cast<char>('a' + (w.lastTrivia != trivia ? w.lastTrivia : w.lastFunFact))));
     }
     doc.child("data").remove_children();
     EXPECT_EQ(w.chooseTip(true), "");
@@ -142,7 +143,7 @@ TEST_F(LanguageFixture, TipChoiceCopesWithShortLists) {
 namespace {
 // A data folder made of links to the real one, without one file.
 std::string dataWithout(const std::string& missing) {
-    const fs::path real = fs::path(platform::AssetManager::baseDir()) / "data";
+    const fs::path real = platform::AssetManager::dataDir();
     const fs::path root = GameHarness::makeTempDir("data");
     const fs::path gone = fs::path("data") / missing;
     std::function<void(const fs::path&, const fs::path&)> mirror = [&](const fs::path& from, const fs::path& rel) {
@@ -165,7 +166,7 @@ class MissingDialogFile : public ::testing::TestWithParam<const char*> {};
 TEST_P(MissingDialogFile, StopsStartUpNamingTheFile) {
     GameHarness h;
     const std::string root = dataWithout(GetParam());
-    platform::AssetManager::setBaseDir(root);
+    platform::AssetManager::setDataDir(root + "/data");
     h.startOnly();
     ASSERT_TRUE(h.stepUntil([] { return TGlobalClass::_windowDisplay && !wd().loadError.empty(); }, 300));
     EXPECT_NE(wd().loadError.find(GetParam()), std::string::npos) << wd().loadError;
@@ -200,8 +201,8 @@ TEST_F(DialogTest, CodeOneHundredTwoOpensTheSavedGameWindowOfHalfBaked) {
 
 TEST(DialogStartUp, ASoundThatCannotLoadStillLetsTheTitleBuild) {
     GameHarness h;
-    const std::string root = dataWithout("sounds/03_SFX_gameplay_click_02.mp3");
-    platform::AssetManager::setBaseDir(root);
+    const std::string root = dataWithout("sounds/03_SFX_gameplay_click_02.ogg");
+    platform::AssetManager::setDataDir(root + "/data");
     platform::log::setCapture(true);
     ASSERT_TRUE(h.boot());
     EXPECT_TRUE(title().ready);

@@ -153,9 +153,45 @@ TEST_F(DialogTest, NameWarningOkAcknowledgesOnePendingNoticeWithoutAProfile) {
     EXPECT_FALSE(TGlobalClass::memoryJustUnlocked);
     EXPECT_TRUE(TGlobalClass::survivalJustUnlocked);
     EXPECT_EQ(w.activeState, TS::JUSTUNLOCK_SURVIVAL);
-    EXPECT_TRUE(w.inputName->visible());
+    EXPECT_FALSE(w.inputName->visible());  // the notice took the name entry's frame
     EXPECT_EQ(h.readStore(TSaveGame::MAIN_STORE_NAME)->get("usedSlot"), before);
     tapOn(h, w.smallUniButton);
     EXPECT_FALSE(TGlobalClass::survivalJustUnlocked);
     EXPECT_FALSE(backdropShown());
+}
+
+// A notice that opens over the name entry takes its frame, field included, and closing it closes
+// the window: no bare field stays on the stage, and the list beneath takes a new name as before.
+TEST_F(DialogTest, TheLastNoticeOverTheNameEntryTakesTheFieldAlong) {
+    auto& w = wd();
+    createProfile("Ann");
+    TGlobalClass::classicJustUnlocked = true;
+    TGlobalClass::memoryJustUnlocked = true;
+    tapOn(h, title().changePlayerQuad);
+    tapOn(h, w.buttonRight);  // Create
+    typeKeys(h, "Ann");
+    tapOn(h, w.smallButtonRight);
+    ASSERT_EQ(w.activeState, TS::USED_NAME_WARNING);
+    tapOn(h, w.smallUniButton);
+    ASSERT_EQ(w.activeState, TS::JUSTUNLOCK_MEMORY);
+    EXPECT_FALSE(w.inputName->visible());
+    tapOn(h, w.smallUniButton);
+
+    EXPECT_FALSE(TGlobalClass::memoryJustUnlocked);
+    EXPECT_FALSE(w.smallWidgetBG->visible());
+    EXPECT_FALSE(w.inputName->visible());
+    EXPECT_FALSE(w.inputName->hasFocus());
+    typeKeys(h, "Cy");
+    h.key(platform::Keyboard::ENTER);
+    EXPECT_EQ(w.inputName->text(), "");
+    EXPECT_FALSE(TSaveGame::usedSlot[1]);
+
+    // The list beneath is live: a new name goes in the usual way.
+    ASSERT_TRUE(w.widgetBG->visible());
+    tapOn(h, w.buttonRight);
+    ASSERT_EQ(w.activeState, TS::CREATE_NEW_PLAYER);
+    EXPECT_TRUE(w.inputName->visible());
+    typeKeys(h, "Cy");
+    h.key(platform::Keyboard::ENTER);
+    EXPECT_EQ(TSaveGame::playerName[1], "Cy");
 }

@@ -52,21 +52,23 @@ inline bool backdropRightUnder(const platform::DisplayObjectPtr& panel) {
     return backdropShown() && layerIndex(wd()._blackScreen) + 1 == layerIndex(panel);
 }
 
+// From the title screen: PLAY, a name typed, Done, and the new profile selected.
+inline void createProfileByTaps(GameHarness& h, const std::string& name) {
+    if (TSaveGame::lastPlayer < 1) tapOn(h, title().playButton);
+    else tapOn(h, title().changePlayerQuad);
+    if (wd().activeState != TWindowState::CREATE_NEW_PLAYER) tapOn(h, wd().buttonRight);
+    ASSERT_EQ(wd().activeState, TWindowState::CREATE_NEW_PLAYER);
+    typeKeys(h, name);
+    tapOn(h, wd().smallButtonRight);
+    ASSERT_EQ(wd().activeState, TWindowState::CHANGE_PLAYER);
+    tapOn(h, wd().uniButton);  // Select, the new profile being preselected
+}
+
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(h.boot()); }
 
-    // From the title screen: PLAY, a name typed, Done, and the new profile selected.
-    void createProfile(const std::string& name) {
-        if (TSaveGame::lastPlayer < 1) tapOn(h, title().playButton);
-        else tapOn(h, title().changePlayerQuad);
-        if (wd().activeState != TWindowState::CREATE_NEW_PLAYER) tapOn(h, wd().buttonRight);
-        ASSERT_EQ(wd().activeState, TWindowState::CREATE_NEW_PLAYER);
-        typeKeys(h, name);
-        tapOn(h, wd().smallButtonRight);
-        ASSERT_EQ(wd().activeState, TWindowState::CHANGE_PLAYER);
-        tapOn(h, wd().uniButton);  // Select, the new profile being preselected
-    }
+    void createProfile(const std::string& name) { createProfileByTaps(h, name); }
 
     GameHarness h;
 };

@@ -14,6 +14,7 @@
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
+#include "HOClassMemory.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -22,7 +23,9 @@
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
+#include "platform/app/Http.h"
 #include "platform/app/NativeExtension.h"
+#include "platform/input/KeyboardEvent.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
 #include "vorn/Global.h"
@@ -194,6 +197,22 @@ TEST_F(InGameDialogTest, EveryTenthLevelShowsTheCompactSummaryStartsTheProbeAndL
     EXPECT_EQ(gs->currentLevelArcade, 11);
 }
 
+// The window's backdrop stops the probe's ticks: a probe that gets no answer shows nothing while
+// the window stays, even after the request itself has timed out.
+TEST_F(InGameDialogTest, AProbeWithoutAnAnswerShowsNothingWhileTheCompactSummaryStays) {
+    platform::HttpRequest::setFake([](const std::string&, int&, std::string&) { return false; });
+    continueArcade(10, 500);
+    wd->showWindow(WS::ARCADE_LEVEL_COMPLETE_ADS);
+    ASSERT_TRUE(AdsClass::onCheckConnection);
+    h.step(60 * 12);
+    EXPECT_EQ(platform::HttpRequest::numOpen(), 0);
+    EXPECT_FALSE(shown(AdsClass::reviewText));
+    EXPECT_FALSE(shown(AdsClass::redQuad));
+    tap(wd->buttonRight);
+    EXPECT_FALSE(AdsClass::onCheckConnection);
+    EXPECT_FALSE(shown(AdsClass::reviewText));
+}
+
 TEST_F(InGameDialogTest, ClockOutOnTheLastLevelEndsTheCampaignInsteadOfPassingIt) {
     continueArcade(150, 12345);
     gs->bonusLevel = true;
@@ -361,18 +380,51 @@ TEST_F(InGameDialogTest, OutsideArcadeThePauseHasNoRelaxRowAndAModeTip) {
     for (auto n : TGlobalClass::LanguageXMLList->child("data").children("Tips_text_extras"))
         extras.emplace_back(lang("W_tips_text_only") + " " + n.text().as_string());
 
-    std::string last;
     for (int i = 0; i < 6; ++i) {
         wd->showWindow(WS::PAUSE_GAME);
         EXPECT_FALSE(shown(wd->relaxText));
         EXPECT_FALSE(shown(wd->relaxButton));
         const std::string tip = wd->widgetNotifInfo->text();
         EXPECT_NE(std::find(extras.begin(), extras.end(), tip), extras.end()) << tip;
-        EXPECT_NE(tip, last);
-        last = tip;
         tap(wd->buttonRight);
     }
 }
+
+class TipSlotTest : public InGameDialogTest, public ::testing::WithParamInterface<bool> {};
+
+// Each tip draws one of the two history slots at random, in Arcade and in the modes alike, and
+// never repeats the tip that slot holds.
+TEST_P(TipSlotTest, EachPauseDrawsOneOfTheTwoSlots) {
+    const bool arcade = GetParam();
+    if (arcade) {
+        continueArcade(6, 0);
+        wd->closeHelpPage();
+    } else {
+        startMode(ConstClass::CLASSIC_MODE);
+    }
+    std::vector<std::string> tips;
+    for (auto n : TGlobalClass::LanguageXMLList->child("data").children(arcade ? "Tips_text" : "Tips_text_extras"))
+        tips.emplace_back(lang("W_tips_text_only") + " " + n.text().as_string());
+    ASSERT_GE(tips.size(), 2u);
+
+    int uses[2] = {0, 0};
+    for (int i = 0; i < 40; ++i) {
+        const int before[2] = {wd->lastFunFact, wd->lastTrivia};
+        wd->showWindow(WS::PAUSE_GAME);
+        const int after[2] = {wd->lastFunFact, wd->lastTrivia};
+        ASSERT_EQ((after[0] != before[0]) + (after[1] != before[1]), 1) << i;
+        const int slot = after[1] != before[1] ? 1 : 0;
+        ++uses[slot];
+        ASSERT_LT(after[slot], static_cast<int>(tips.size()));
+        EXPECT_EQ(wd->widgetNotifInfo->text(), tips[after[slot]]);
+        tap(wd->buttonRight);
+    }
+    EXPECT_GT(uses[0], 0);
+    EXPECT_GT(uses[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, TipSlotTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Arcade" : "Modes"); });
 
 TEST_F(InGameDialogTest, AShortTipListNeverHangsThePause) {
     startMode(ConstClass::CLASSIC_MODE);
@@ -588,6 +640,131 @@ TEST_F(InGameDialogTest, PauseOnTheMiniGameShowsTheRelaxRowAndSwitchesItsIcons) 
     EXPECT_TRUE(storedProfileBool("startedMatch3"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(h.global()._mainMenuScreen.get()));
+}
+
+// ---- the no-hint count across a mini-game ----------------------------------------------------
+
+struct NoHintCase {
+    const char* name;
+    bool hint;       // the hint was used in the hidden-object level before the mini-game
+    bool skip;       // the mini-game is skipped rather than won
+    int afterLevel;  // HARDCORE's counter after the hidden-object level's advance
+    int afterMini;   // and after the mini-game's
+};
+
+class NoHintAdvanceTest : public InGameDialogTest, public ::testing::WithParamInterface<NoHintCase> {};
+
+// An advance after a mini-game counts when no hint was used since the hidden-object level
+// before it began.
+TEST_P(NoHintAdvanceTest, TheMiniGameAdvanceCountsByTheLevelBeforeIt) {
+    const auto c = GetParam();
+    auto& counter = TSaveGame::currentPlayer.achievementCounter.at(Achievement::HARDCORE);
+    continueArcade(3, 500);
+    ASSERT_EQ(gs->currentLevelArcade, 3);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::HINT_HELP));
+    tap(wd->smallUniButton);  // Got it
+    if (c.hint) {
+        ASSERT_TRUE(gs->hasHint);
+        h.tap(101.5f, 531);
+        ASSERT_TRUE(gs->usingHint);
+    }
+    for (int i = 0; i < 3; ++i) h.key(platform::Keyboard::ESCAPE);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::ARCADE_LEVEL_COMPLETE));
+    tap(wd->buttonRight);  // next level: the mini-game
+    EXPECT_EQ(counter, c.afterLevel);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(m3));
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::MATCH3_START));
+
+    if (c.skip) {
+        tap(wd->buttonLeft);
+        tap(wd->smallButtonLeft);
+    } else {
+        tap(wd->buttonRight);  // Start
+        wd->showWindow(WS::ARCADE_LEVEL_COMPLETE);
+        tap(wd->buttonRight);
+    }
+    EXPECT_EQ(counter, c.afterMini);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(gs->currentLevelArcade, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hardcore, NoHintAdvanceTest,
+                         ::testing::Values(NoHintCase{"NoHintThenWin", false, false, 1, 2},
+                                           NoHintCase{"NoHintThenSkip", false, true, 1, 2},
+                                           NoHintCase{"HintThenWin", true, false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a level that ends under its opening dialogs --------------------------------------------
+
+struct OpenHelpCase {
+    const char* name;
+    int level;
+    unsigned help;
+};
+
+class HelpAtLevelEndTest : public InGameDialogTest, public ::testing::WithParamInterface<OpenHelpCase> {};
+
+// Three Escapes under a help page end the level: the page goes as its own button would take it,
+// and the result dialog stands alone.
+TEST_P(HelpAtLevelEndTest, CompletingTheLevelClosesTheHelpPage) {
+    const auto c = GetParam();
+    continueArcade(c.level, 100);
+    ASSERT_EQ(wd->activeState, c.help);
+    ASSERT_TRUE(shown(wd->smallUniButton));
+    for (int i = 0; i < 3; ++i) h.key(platform::Keyboard::ESCAPE);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::ARCADE_LEVEL_COMPLETE));
+    EXPECT_FALSE(shown(wd->smallUniButton));
+    EXPECT_EQ(gs->lastHelpShown, static_cast<int>(c.help));
+    EXPECT_FALSE(gs->onMemorize);
+    h.step(60);
+    EXPECT_TRUE(shown(wd->_blackScreen));
+    EXPECT_TRUE(shown(wd->widgetBG));
+    EXPECT_TRUE(shown(wd->buttonLeft));
+    EXPECT_TRUE(shown(wd->buttonRight));
+    EXPECT_EQ(wd->widgetNotifMenu->text(), lang("W_summary_title"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HelpAtLevelEndTest,
+                         ::testing::Values(OpenHelpCase{"Zoom", 2, WS::ZOOM_HELP},
+                                           OpenHelpCase{"Memory", 35, WS::MEMORY_HELP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Memory level that ends while its list is being memorised takes the countdown with it: the
+// result dialog and the next level's dialogs are left as they are, however long they stay.
+TEST_F(InGameDialogTest, TheMemoriseCountdownEndsWithItsLevel) {
+    continueArcade(35, 100);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::MEMORY_HELP));
+    tap(wd->smallUniButton);  // Got it: the countdown starts
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::SETUP_MEMORY_ITEM));
+    ASSERT_TRUE(gs->onMemorize);
+    h.step(60);
+    auto memory = std::dynamic_pointer_cast<HOClassMemory>(gs->_HOClass);
+    ASSERT_TRUE(memory);
+    for (int i = 0; i < 3; ++i) h.key(platform::Keyboard::ESCAPE);
+    ASSERT_EQ(wd->activeState, static_cast<unsigned>(WS::ARCADE_LEVEL_COMPLETE));
+    EXPECT_FALSE(gs->onMemorize);
+    for (auto& d : memory->itemDisplayUIAr) EXPECT_FALSE(d->visible());
+
+    const std::string countdown = lang("W_memorize_it_info");
+    const int longerThanTheCountdown = static_cast<int>(3.0 * TGlobalClass::maxItems * 60) + 120;
+    const std::string resultText = wd->widgetNotifInfo->text();
+    h.step(longerThanTheCountdown);
+    EXPECT_EQ(wd->widgetNotifInfo->text(), resultText);
+    EXPECT_TRUE(shown(wd->_blackScreen));
+    EXPECT_TRUE(shown(wd->widgetBG));
+
+    tap(wd->buttonRight);  // next level
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(gs->currentLevelArcade, 36);
+    EXPECT_FALSE(gs->onMemorize);
+    const unsigned opened = wd->activeState;
+    const bool dialog = shown(wd->widgetBG);
+    h.step(longerThanTheCountdown);
+    EXPECT_EQ(wd->activeState, opened);
+    EXPECT_EQ(shown(wd->widgetBG), dialog);
+    EXPECT_EQ(shown(wd->_blackScreen), dialog);
+    EXPECT_NE(wd->widgetNotifInfo->text().rfind(countdown, 0), 0u);
 }
 
 }  // namespace

@@ -566,3 +566,50 @@ TEST_F(Match3Screen, Level4IsPlayedToAWinAndTheCampaignGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The refill that lands while another swap is being undone clears the board's swap flag early; a
+// press in that moment must still be refused, or the undo's end swaps the pair again for free.
+TEST_F(Match3Screen, APressWhileASwapIsBeingUndoneIsNotTaken) {
+    makeProfile();
+    seedPlay({});
+    enter();
+    closeStartDialog();
+    Match3MiniGame& m3 = screen();
+    const Match3Board& b = m3.board();
+    const std::vector<int> before = b.boardRecord();
+    const int first = b.tileIdAt(6, 6), second = b.tileIdAt(7, 6);
+
+    drag({2, 1}, {2, 0});  // a run: the cascade pops it, then the refill falls
+    auto dropping = [&] {
+        for (int id = 0; id < 64; ++id)
+            if (b.tile(id).isDropping) return true;
+        return false;
+    };
+    ASSERT_TRUE(h->stepUntil(dropping, 120));
+    drag({6, 6}, {7, 6});  // no run here: swapped there and back
+    // The undo runs when the tile is swapping on its old slot again.
+    auto undoing = [&] { return b.tile(first).isSwapping && b.tile(first).col == 6; };
+    ASSERT_TRUE(h->stepUntil([&] { return undoing() && !b.isSwapping(); }, 60))
+        << "the refill did not land during the undo";
+    const int moves = b.totalMoveLeft();
+
+    auto& app = platform::App::instance();
+    const float x = static_cast<float>(Match3Board::slotX(3)), y = static_cast<float>(Match3Board::slotY(6));
+    app.injectTouch(0, TouchPhase::BEGAN, x, y);
+    h->step();
+    EXPECT_FALSE(b.acceptsTouch(b.tileIdAt(3, 6)));
+    app.injectTouch(0, TouchPhase::ENDED, x, y);
+    h->step();
+    ASSERT_TRUE(settleBoard());
+
+    EXPECT_EQ(b.tileIdAt(6, 6), first);
+    EXPECT_EQ(b.tileIdAt(7, 6), second);
+    EXPECT_EQ(b.boardRecord()[6 * 8 + 6], before[6 * 8 + 6]);
+    EXPECT_EQ(b.boardRecord()[7 * 8 + 6], before[7 * 8 + 6]);
+    EXPECT_EQ(b.totalMoveLeft(), moves);
+    EXPECT_FLOAT_EQ(m3.tileAt(6, 6)->x(), static_cast<float>(Match3Board::slotX(6)));
+}
+
+}  // namespace

@@ -21,24 +21,21 @@ int shownEntries(HOClassExpress& r) {
 
 class ExpressTest : public ModesTest {
 protected:
-    HOClassExpress& start() {
-        arcadeLevel(15);  // "E"
-        closeDialog();
-        return useRound<HOClassExpress>();
+    // Level 15 ("E"), after its help page.
+    void start() {
+        arcadeLevel(15);
+        ASSERT_EQ(TGlobalClass::gameMode, ConstClass::EXPRESS_MODE);
+        ASSERT_EQ(dialogShown(), static_cast<unsigned>(TWindowState::EXPRESS_HELP));
+        pressOpeningDialogs();
+        ASSERT_FALSE(playsupport::backdropShown());
     }
-    // The entry's clock runs out: stepped through the play loop where the screen handles it.
-    void timeOut(HOClassExpress& r) {
-        if (routed) {
-            stepSeconds(6.2);
-        } else {
-            ASSERT_TRUE(r.timeOutCurrentItem());
-        }
-    }
+    // The shown entry's six seconds run out on the play screen's clock.
+    void timeOut() { runClock(6.25); }
 };
 
 TEST_F(ExpressTest, OneEntryAtATimeAndAFindBringsTheNextWithAFreshClock) {
-    auto& r = start();
-    ASSERT_EQ(TGlobalClass::gameMode, ConstClass::EXPRESS_MODE);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_ROUND(HOClassExpress, r);
     ASSERT_EQ(r.listedItemAr->size(), 15u);
     EXPECT_EQ(shownEntries(r), 1);
     EXPECT_EQ(r.currentItemUIIdx, 0);
@@ -58,6 +55,12 @@ TEST_F(ExpressTest, OneEntryAtATimeAndAFindBringsTheNextWithAFreshClock) {
     EXPECT_EQ(ScoreManager::totalScore - before, 400);
     EXPECT_TRUE(r.itemTweening);
     const double frozen = gs().gameDuration;
+    // A second tap on the item while it flies is a miss.
+    const int misses = r.missClickCount;
+    ASSERT_TRUE(tapItem(k));
+    EXPECT_EQ(r.lastSound, "wrong_click");
+    EXPECT_EQ(r.missClickCount, misses + 1);
+    EXPECT_EQ(ScoreManager::totalScore - before, 400);
     stepSeconds(0.3);
     EXPECT_DOUBLE_EQ(gs().gameDuration, frozen);  // the clock waits for the flight
     waitForFlights();
@@ -70,10 +73,11 @@ TEST_F(ExpressTest, OneEntryAtATimeAndAFindBringsTheNextWithAFreshClock) {
 }
 
 TEST_F(ExpressTest, ATimeOutCountsTheEntryAsMissedAndTheLevelNeverFails) {
-    auto& r = start();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_ROUND(HOClassExpress, r);
     const int first = r.currentItemIdx;
     const platform::Point place{r.itemDisplayAr[first]->x(), r.itemDisplayAr[first]->y()};
-    timeOut(r);
+    timeOut();
     // Missed: settled, left visible where it lies, and the next entry is up.
     EXPECT_TRUE(r.itemHOAr[first]->found);
     EXPECT_TRUE(r.itemUIAr[0]->itemIsFound);
@@ -92,19 +96,22 @@ TEST_F(ExpressTest, ATimeOutCountsTheEntryAsMissedAndTheLevelNeverFails) {
 
     // Every other entry times out too: the level still completes, once.
     const int score = ScoreManager::totalScore;
-    for (int i = 1; i < 15 && !r.roundEnded(); ++i) timeOut(r);
+    for (int i = 1; i < 15 && !r.roundEnded(); ++i) timeOut();
     h->step(5);
     EXPECT_TRUE(r.roundEnded());
     EXPECT_EQ(r.totalItems, 0);
     EXPECT_FALSE(gs().gameOver);
-    EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
+    EXPECT_EQ(dialogShown(), static_cast<unsigned>(TWindowState::ARCADE_LEVEL_COMPLETE));
     EXPECT_EQ(ScoreManager::totalScore, score);
-    EXPECT_FALSE(r.timeOutCurrentItem());
+    // The clock stands still under the result: nothing more times out or ends.
+    timeOut();
     EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
+    EXPECT_EQ(gs().currentLevelArcade, 16);
 }
 
 TEST_F(ExpressTest, EntriesComeAsPictureSilhouetteOrWordAndWordsReadCapitalised) {
-    auto& r = start();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_ROUND(HOClassExpress, r);
     int words = 0, silhouettes = 0, pictures = 0;
     for (int i = 0; i < 14 && !r.roundEnded(); ++i) {
         const int e = r.currentItemUIIdx;
@@ -116,7 +123,8 @@ TEST_F(ExpressTest, EntriesComeAsPictureSilhouetteOrWordAndWordsReadCapitalised)
         } else {
             ++pictures;
         }
-        ASSERT_TRUE(r.timeOutCurrentItem());
+        timeOut();
+        ASSERT_TRUE(r.roundEnded() || r.currentItemUIIdx == e + 1) << "entry " << e << " did not time out";
     }
     EXPECT_GT(words, 0);
     EXPECT_GT(silhouettes, 0);

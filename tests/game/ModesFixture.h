@@ -43,30 +43,15 @@ protected:
         enterPlay();
     }
     void arcadeLevel(int level) { playsupport::enterArcadeLevel(*h, level); }
-    void closeDialog() { playsupport::closeDialog(); }
+    // The level's opening dialogs, closed by their own buttons.
+    void pressOpeningDialogs() { playsupport::pressOpeningDialogs(*h); }
+    bool pressButton(unsigned int role) { return playsupport::pressButton(*h, role); }
+    unsigned int dialogShown() { return playsupport::backdropShown() ? dialogs().activeState : 0; }
 
-    // The play screen's round as a T; `routed` tells whether the screen built it so. `fresh`
-    // rebuilds it exactly as the screen's set-up builds one (a new draw on the same scene).
+    // The round the play screen built for the level when it is of class T, else null.
     template <class T>
-    T& useRound(bool resumed = false, bool fresh = false) {
-        auto& g = gs();
-        auto* built = dynamic_cast<T*>(g._HOClass.get());
-        routed = built != nullptr;
-        if (built && !fresh) return *built;
-        g._HOClass->Kill();
-        auto r = std::make_shared<T>();
-        g._HOClass = r;
-        const bool load = TGlobalClass::loadGame;
-        TGlobalClass::loadGame = resumed;
-        r->buildPixelHitArea(g.selectedPackBitmap);
-        r->init(g.selectedPackItemData);
-        if (TGlobalClass::gameMode == ConstClass::DEBUG_MODE) g.MAX_ITEMS = r->itemCounting;
-        r->initHOItems(g.selectedPack, g.MAX_ITEMS, g.selectedPackAtlas);
-        r->initUIObjects(g.selectedPackAtlas, TGlobalClass::HOMode, TGlobalClass::gameMode);
-        r->allowedMissClick = TGlobalClass::getAllowedMissClick();
-        TGlobalClass::loadGame = load;
-        h->step();
-        return *r;
+    T* roundAs() {
+        return gs()._HOClass ? dynamic_cast<T*>(gs()._HOClass.get()) : nullptr;
     }
 
     // A stage point where a tap reaches scene item k first.
@@ -90,13 +75,16 @@ protected:
         ASSERT_TRUE(h->stepUntil([&] { return !gs()._HOClass || round().flightsInProgress() == 0; }, 400));
         h->step(2);
     }
-    void stepSeconds(double s) { h->step(static_cast<int>(s * 60 + 0.5)); }
+    void stepSeconds(double s) { h->stepSeconds(s); }
+    // Long stretches of play clock in quarter-second frames.
+    void runClock(double s) { h->stepSeconds(s, 0.25); }
 
     std::unique_ptr<GameHarness> h;
-    bool routed = false;
 };
 
-// The reason a flow that needs the play screen's own part of a mode is skipped.
-#define SKIP_UNLESS_ROUTED(what)                                                                       \
-    if (!routed) GTEST_SKIP() << "GameScreen does not build this mode's round yet (it routes every mode " \
-                                 "to HOClassClassic), so " what " is not driven by the play screen"
+// Declares `T& name`, the round the play screen built for the level; fails the test when the
+// screen built a round of another class for the game mode.
+#define ASSERT_ROUND(T, name)                                                                   \
+    T* name##Built = roundAs<T>();                                                              \
+    ASSERT_NE(name##Built, nullptr) << "game mode " << TGlobalClass::gameMode << " is not played by " #T; \
+    T& name = *name##Built

@@ -9,10 +9,11 @@ namespace {
 
 TEST_F(ModesTest, ItemHuntWantsTheTwentyCategoryItemsAtOnceAndCountsThem) {
     arcadeLevel(10);  // "H"
-    closeDialog();
     ASSERT_EQ(TGlobalClass::gameMode, ConstClass::SPECIAL_MODE);
+    ASSERT_EQ(dialogShown(), static_cast<unsigned>(TWindowState::SPECIAL_HELP));
+    pressOpeningDialogs();
     ASSERT_EQ(gs().gameSet, 3);
-    auto& r = useRound<HOClassSpecial>();
+    ASSERT_ROUND(HOClassSpecial, r);
     ASSERT_EQ(r.listedItemAr->size(), 20u);
     EXPECT_EQ(*r.listedItemAr, IntList(r.itemAsNormal.begin(), r.itemAsNormal.begin() + 20));
     const std::string category = TGlobalClass::getText("G_HO_Special_" + std::to_string(gs().selectedPack + 1));
@@ -46,20 +47,21 @@ TEST_F(ModesTest, ItemHuntWantsTheTwentyCategoryItemsAtOnceAndCountsThem) {
     waitForFlights();
     EXPECT_EQ(r.itemsFoundText->text(), "Find " + category + "\n20  OF  20");
     EXPECT_TRUE(r.roundEnded());
-    EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE_ADS);  // level 10
+    EXPECT_EQ(dialogShown(), static_cast<unsigned>(TWindowState::ARCADE_LEVEL_COMPLETE_ADS));  // level 10
 }
 
 TEST_F(ModesTest, ItemHuntResumesWithItsSavedFindsCounted) {
     arcadeLevel(10);
-    closeDialog();
-    auto& r = useRound<HOClassSpecial>();
+    pressOpeningDialogs();
+    ASSERT_ROUND(HOClassSpecial, r);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(tapItem(r.listedItemAr->at(i)));
     waitForFlights();
-    gs().saveOnExit();
-    TSaveGame::currentPlayer.forceNewGame = false;
+    ASSERT_NO_FATAL_FAILURE(playsupport::leaveToTitle(*h));
+    // Continue on the Arcade continue dialog.
+    TGlobalClass::arcadeMode = true;
     TGlobalClass::loadGame = true;
     enterPlay();
-    auto& back = useRound<HOClassSpecial>(true);
+    ASSERT_ROUND(HOClassSpecial, back);
     EXPECT_EQ(back.totalItems, 17);
     const std::string category = TGlobalClass::getText("G_HO_Special_" + std::to_string(gs().selectedPack + 1));
     EXPECT_EQ(back.itemsFoundText->text(), "Find " + category + "\n3  OF  20");

@@ -7,6 +7,8 @@
 
 namespace {
 
+using platform::Point;
+
 TEST_F(ModesTest, MemoryFlashListsEightTenOrTwelveHiddenItemsAndFiveDecoys) {
     const std::pair<int, int> cases[] = {{ConstClass::CASUAL_DIFFICULTY, 8},
                                          {ConstClass::NORMAL_DIFFICULTY, 10},
@@ -14,7 +16,7 @@ TEST_F(ModesTest, MemoryFlashListsEightTenOrTwelveHiddenItemsAndFiveDecoys) {
     for (const auto& [difficulty, items] : cases) {
         SCOPED_TRACE(items);
         extrasGame(ConstClass::MEMORYFLASH_MODE, ConstClass::PICTURE_MODE, difficulty);
-        auto& r = useRound<HOClassMemoryFlash>();
+        ASSERT_ROUND(HOClassMemoryFlash, r);
         EXPECT_EQ(r.maxItems, items);
         EXPECT_EQ(r.totalItems, items);
         ASSERT_EQ(static_cast<int>(r.listedItemAr->size()), items);
@@ -39,7 +41,7 @@ TEST_F(ModesTest, MemoryFlashListsEightTenOrTwelveHiddenItemsAndFiveDecoys) {
 
 TEST_F(ModesTest, MemoryFlashRevealsTheListInOrderOnePerFlashAfterEachFind) {
     extrasGame(ConstClass::MEMORYFLASH_MODE, ConstClass::PICTURE_MODE, ConstClass::CASUAL_DIFFICULTY);
-    auto& r = useRound<HOClassMemoryFlash>();
+    ASSERT_ROUND(HOClassMemoryFlash, r);
     const IntList list = *r.listedItemAr;
     ASSERT_EQ(list.size(), 8u);
     // Taps do nothing while the start text shows.
@@ -49,7 +51,6 @@ TEST_F(ModesTest, MemoryFlashRevealsTheListInOrderOnePerFlashAfterEachFind) {
 
     tapAt({100, 300});  // the start text
     EXPECT_FALSE(gs().startText->visible());
-    if (!routed) r.itemsFoundText->setVisible(true);  // the play screen shows it with the start text gone
     EXPECT_TRUE(r.itemsFoundText->visible());
     stepSeconds(0.5);
     EXPECT_TRUE(r.itemDisplayAr[list[0]]->visible());
@@ -85,7 +86,7 @@ TEST_F(ModesTest, MemoryFlashRevealsTheListInOrderOnePerFlashAfterEachFind) {
     }
     EXPECT_EQ(ScoreManager::totalScore - before, 8 * 100);
     EXPECT_TRUE(r.roundEnded());
-    EXPECT_EQ(dialogs().activeState, TWindowState::LEVEL_COMPLETE);
+    EXPECT_EQ(dialogShown(), static_cast<unsigned>(TWindowState::LEVEL_COMPLETE));
     for (int k : list) {
         EXPECT_TRUE(r.itemDisplayAr[k]->visible());
         EXPECT_NEAR(r.itemDisplayAr[k]->scaleX(), 1.0, 1e-4);
@@ -94,13 +95,14 @@ TEST_F(ModesTest, MemoryFlashRevealsTheListInOrderOnePerFlashAfterEachFind) {
 
 TEST_F(ModesTest, MemoryFlashHintPointsOnlyAtAnItemAlreadyBroughtIn) {
     extrasGame(ConstClass::MEMORYFLASH_MODE, ConstClass::PICTURE_MODE, ConstClass::CASUAL_DIFFICULTY);
-    auto& r = useRound<HOClassMemoryFlash>();
+    ASSERT_ROUND(HOClassMemoryFlash, r);
     ASSERT_TRUE(gs().hasHint);
-    r.revealItem();  // nothing has come in yet
+    const Point hintButton{101.5f, 531};
+    tapAt(hintButton);  // nothing has come in yet
     EXPECT_TRUE(gs().hasHint);
     tapAt({100, 300});
     stepSeconds(0.5);
-    r.revealItem();
+    tapAt(hintButton);
     EXPECT_FALSE(gs().hasHint);
     EXPECT_EQ(static_cast<int>(r.revealedIdx), r.listedItemAr->at(0));
 }

@@ -1,29 +1,43 @@
 // The Survival round and run: per-scene pools spread a scene's items over visits, one clock runs
 // across levels, each level is on another scene, and level 8 unlocks Memory Flash.
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "HOClassSurvival.h"
 #include "ModesFixture.h"
 
 namespace {
 
-std::vector<int> shownItems(HOClass& r) {
-    std::vector<int> out;
-    for (auto& c : r.itemUIAr)
-        if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
-    for (auto& t : r.itemTextUIAr)
-        if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
-    return out;
-}
+class SurvivalTest : public ModesTest {
+protected:
+    void newRun() {
+        extrasGame(ConstClass::SURVIVAL_MODE, ConstClass::PICTURE_MODE, ConstClass::CASUAL_DIFFICULTY);
+        ASSERT_EQ(TGlobalClass::gameDifficulty, ConstClass::NORMAL_DIFFICULTY);
+    }
+    // The run's next level played on `scene`, as if the draw of the level advance had picked it.
+    void nextLevelOn(int scene) {
+        gs().selectedPack = scene;
+        enterPlay();
+    }
+    // The level ends at once by the hidden debug action; its result's Next Level goes on.
+    void skipLevel() {
+        playsupport::completeByEscape(*h);
+        ASSERT_EQ(dialogShown(), static_cast<unsigned>(TWindowState::LEVEL_COMPLETE));
+        playsupport::pressNextLevel(*h);
+    }
+};
 
-TEST_F(ModesTest, SurvivalRunsOneClockAcrossLevelsOnAnotherSceneEachTime) {
-    extrasGame(ConstClass::SURVIVAL_MODE, ConstClass::PICTURE_MODE, ConstClass::CASUAL_DIFFICULTY);
-    ASSERT_EQ(TGlobalClass::gameDifficulty, ConstClass::NORMAL_DIFFICULTY);
+TEST_F(SurvivalTest, OneClockRunsAcrossLevelsOnAnotherSceneEachTimeAndLevelEightUnlocksMemoryFlash) {
+    ASSERT_NO_FATAL_FAILURE(newRun());
+    auto& p = TSaveGame::currentPlayer;
+    p.memoryFlashUnlock = false;
     for (int level = 1; level <= 2; ++level) {
         SCOPED_TRACE(level);
-        closeDialog();
-        auto& r = useRound<HOClassSurvival>();
+        EXPECT_FALSE(playsupport::backdropShown());  // a Survival level opens with no dialog
+        ASSERT_ROUND(HOClassSurvival, r);
         EXPECT_EQ(gs().currentLevelSurvival, level);
         ASSERT_EQ(r.listedItemAr->size(), 12u);
         std::set<int> distinct(r.listedItemAr->begin(), r.listedItemAr->end());
@@ -31,42 +45,50 @@ TEST_F(ModesTest, SurvivalRunsOneClockAcrossLevelsOnAnotherSceneEachTime) {
         for (int k : *r.listedItemAr) EXPECT_EQ(r.itemTypeAr[k], HOClass::AS_HO_OBJECT_ID);
         const int before = ScoreManager::totalScore;
         for (int guard = 0; guard < 20 && !r.roundEnded(); ++guard) {
-            for (int k : shownItems(r)) ASSERT_TRUE(tapItem(k));
+            for (int k : playsupport::shownItems(r)) ASSERT_TRUE(tapItem(k));
             waitForFlights();
         }
         ASSERT_TRUE(r.roundEnded());
         EXPECT_EQ(ScoreManager::totalScore - before, 12 * 200);
-        EXPECT_EQ(dialogs().activeState, TWindowState::LEVEL_COMPLETE);
+        EXPECT_EQ(dialogShown(), static_cast<unsigned>(TWindowState::LEVEL_COMPLETE));
         const double clock = gs().gameDuration;
         EXPECT_LT(clock, 300);
         const int scene = gs().selectedPack;
-        gs().onLevelComplete();
-        ASSERT_TRUE(h->settle());
+        // The second level is the run's seventh: its Next Level reaches level 8.
+        if (level == 2) gs().currentLevelSurvival = 7;
+        ASSERT_NO_FATAL_FAILURE(playsupport::pressNextLevel(*h));
         EXPECT_NE(gs().selectedPack, scene);
         // The clock goes on from where the level left it (it runs again during the fade-in).
         EXPECT_NEAR(gs().gameDuration, clock, 0.3);
         EXPECT_DOUBLE_EQ(gs().totalTime, 300);
+        EXPECT_EQ(p.memoryFlashUnlock, level == 2);
+        EXPECT_EQ(TGlobalClass::memoryFlashJustUnlocked, level == 2);
     }
-    // Reaching level 8 unlocks Memory Flash.
-    auto& p = TSaveGame::currentPlayer;
-    p.memoryFlashUnlock = false;
-    TGlobalClass::memoryFlashJustUnlocked = false;
-    gs().currentLevelSurvival = 7;
-    gs().onLevelComplete();
-    ASSERT_TRUE(h->settle());
     EXPECT_EQ(gs().currentLevelSurvival, 8);
-    EXPECT_TRUE(p.memoryFlashUnlock);
-    EXPECT_TRUE(TGlobalClass::memoryFlashJustUnlocked);
 }
 
-TEST_F(ModesTest, SurvivalPoolsListEveryItemOfASceneOnceBeforeAnyComesBack) {
-    extrasGame(ConstClass::SURVIVAL_MODE, ConstClass::PICTURE_MODE, ConstClass::NORMAL_DIFFICULTY);
+TEST_F(SurvivalTest, TheNextSceneIsNeverTheOneJustPlayed) {
+    ASSERT_NO_FATAL_FAILURE(newRun());
+    std::set<int> seen;
+    for (int level = 1; level <= 30; ++level) {
+        ASSERT_NE(roundAs<HOClassSurvival>(), nullptr);
+        const int scene = gs().selectedPack;
+        seen.insert(scene);
+        ASSERT_NO_FATAL_FAILURE(skipLevel());
+        ASSERT_NE(gs().selectedPack, scene) << "level " << level;
+    }
+    EXPECT_GT(seen.size(), 10u);  // and the draw reaches the other scenes
+}
+
+TEST_F(SurvivalTest, PoolsListEveryItemOfASceneOnceBeforeAnyComesBack) {
+    ASSERT_NO_FATAL_FAILURE(newRun());
     const int scene = gs().selectedPack;
     HOClassSurvival::poolOf(scene).clear();
     std::vector<IntList> visits;
     int normals = 0;
     for (int v = 0; v < 4; ++v) {
-        auto& r = useRound<HOClassSurvival>(false, true);
+        nextLevelOn(scene);
+        ASSERT_ROUND(HOClassSurvival, r);
         normals = static_cast<int>(r.itemAsNormal.size());
         visits.push_back(*r.listedItemAr);
     }
@@ -90,23 +112,24 @@ TEST_F(ModesTest, SurvivalPoolsListEveryItemOfASceneOnceBeforeAnyComesBack) {
     EXPECT_EQ(oneVisit.size(), dry.size());
 }
 
-TEST_F(ModesTest, SurvivalResumedLevelShowsTheSavedListAndLeavesThePoolsAlone) {
-    extrasGame(ConstClass::SURVIVAL_MODE, ConstClass::PICTURE_MODE, ConstClass::NORMAL_DIFFICULTY);
-    closeDialog();
-    auto& r = useRound<HOClassSurvival>();
-    const int k = shownItems(r).at(0);
+TEST_F(SurvivalTest, AResumedLevelShowsTheSavedListAndLeavesThePoolsAlone) {
+    ASSERT_NO_FATAL_FAILURE(newRun());
+    ASSERT_ROUND(HOClassSurvival, r);
+    const int k = playsupport::shownItems(r).at(0);
     ASSERT_TRUE(tapItem(k));
     waitForFlights();
-    gs().saveOnExit();
     const IntList listed = *r.listedItemAr;
+    ASSERT_NO_FATAL_FAILURE(playsupport::leaveToTitle(*h));
     const PoolList pools = *TGlobalClass::unusedItemAr;
     std::vector<IntList> before;
     for (auto& p : pools) before.push_back(*p);
 
+    // Continue on the Survival saved-game window.
     TGlobalClass::arcadeMode = false;
+    TGlobalClass::gameMode = ConstClass::SURVIVAL_MODE;
     TGlobalClass::loadGame = true;
     enterPlay();
-    auto& back = useRound<HOClassSurvival>(true);
+    ASSERT_ROUND(HOClassSurvival, back);
     EXPECT_EQ(*back.listedItemAr, listed);
     EXPECT_TRUE(back.itemHOAr[k]->found);
     EXPECT_EQ(back.totalItems, 11);
@@ -115,19 +138,44 @@ TEST_F(ModesTest, SurvivalResumedLevelShowsTheSavedListAndLeavesThePoolsAlone) {
     for (std::size_t s = 0; s < before.size(); ++s) EXPECT_EQ(*(*TGlobalClass::unusedItemAr)[s], before[s]) << s;
 }
 
-TEST_F(ModesTest, SurvivalDamagedPoolsAreSkippedAndASmallSceneListsWhatItHas) {
-    extrasGame(ConstClass::SURVIVAL_MODE, ConstClass::PICTURE_MODE, ConstClass::NORMAL_DIFFICULTY);
-    const int scene = gs().selectedPack;
-    // A stored pool naming items this file does not have, and pools missing altogether.
+// Scene 3's set A file with only its first five normal items left.
+std::string sceneWithFiveNormalItems() {
+    const char* data = std::getenv("GLOAMSTEAD_DATA");
+    std::ifstream in(std::string(data ? data : "data") + "/graphic/hd/HO3_data_A.xml");
+    std::stringstream out;
+    std::string line;
+    int normals = 0;
+    while (std::getline(in, line)) {
+        const bool normal = line.find(",nm\"") != std::string::npos || line.find(",nm,") != std::string::npos;
+        if (normal && ++normals > 5) continue;
+        out << line << '\n';
+    }
+    return out.str();
+}
+
+TEST(SurvivalDamagedDataTest, DamagedPoolsAreSkippedAndASmallSceneListsWhatItHas) {
+    GameHarness::Options o;
+    o.dataFiles["graphic/hd/HO3_data_A.xml"] = sceneWithFiveNormalItems();
+    GameHarness h(o);
+    ASSERT_TRUE(playsupport::bootWithProfile(h));
+    TGlobalClass::arcadeMode = false;
+    TGlobalClass::gameMode = ConstClass::SURVIVAL_MODE;
+    TGlobalClass::newGame = true;
+    playsupport::enterPlay(h);
+    // Pools as a damaged save leaves them: too few, and one naming items the file does not have.
     TGlobalClass::unusedItemAr = std::make_shared<PoolList>(3);
-    HOClassSurvival::poolOf(scene) = IntList{-4, 100000, 100001};
-    gs().MAX_ITEMS = 500;  // more than any scene holds
-    auto& r = useRound<HOClassSurvival>(false, true);
+    HOClassSurvival::poolOf(2) = IntList{-4, 100000, 100001};
+    auto& gs = *h.global().gameScreen;
+    gs.selectedPack = 2;
+    playsupport::enterPlay(h);
+    auto* r = dynamic_cast<HOClassSurvival*>(gs._HOClass.get());
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(TGlobalClass::unusedItemAr->size(), 15u);
-    EXPECT_EQ(r.listedItemAr->size(), r.itemAsNormal.size());
-    EXPECT_EQ(r.maxItems, static_cast<int>(r.itemAsNormal.size()));
-    EXPECT_EQ(r.totalItems, r.maxItems);
-    for (int k : *r.listedItemAr) EXPECT_EQ(r.itemTypeAr[k], HOClass::AS_HO_OBJECT_ID);
+    ASSERT_EQ(r->itemAsNormal.size(), 5u);
+    EXPECT_EQ(r->listedItemAr->size(), 5u);
+    EXPECT_EQ(r->maxItems, 5);
+    EXPECT_EQ(r->totalItems, 5);
+    for (int k : *r->listedItemAr) EXPECT_EQ(r->itemTypeAr[k], HOClass::AS_HO_OBJECT_ID);
 }
 
 }  // namespace

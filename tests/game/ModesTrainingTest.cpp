@@ -21,7 +21,7 @@ protected:
 
 TEST_F(TrainingTest, EachItemIsFoundByATouchDownAndTheLastMovesOnToTheNextFile) {
     startTraining();
-    auto& r = useRound<HOClassDebug>();
+    ASSERT_ROUND(HOClassDebug, r);
     ASSERT_EQ(gs().packXMLDataAr.at(gs().selectedPack), "HO1_data_A.xml");
     const int n = r.itemCounting;
     ASSERT_GE(n, 35);
@@ -86,7 +86,7 @@ TEST_F(TrainingTest, TheRunWalksThroughAllFortyFiveFiles) {
     for (int file = 0; file < 45; ++file) {
         SCOPED_TRACE(gs().packXMLDataAr[file]);
         ASSERT_EQ(gs().selectedPack, file);
-        auto& r = useRound<HOClassDebug>();
+        ASSERT_ROUND(HOClassDebug, r);
         ASSERT_GT(r.itemCounting, 0);
         EXPECT_EQ(static_cast<int>(r.listedItemAr->size()), r.itemCounting);
         EXPECT_EQ(r.maxItems, r.itemCounting);

@@ -549,4 +549,66 @@ TEST_F(PlayAuditTest, EachClassicVariantShowsItsSceneAndListAsItShould) {
     }
 }
 
+// ---- zoom over the scene's real placement ------------------------------------------------------
+
+// A mirrored scene lies at x 200..1224, not at the stage's right edge: zoomed, it still covers the
+// play area and pans over its whole width, as an unmirrored scene does over its own place.
+class ZoomPlacementTest : public PlayAuditTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZoomPlacementTest, AZoomedSceneCoversThePlayAreaAndPansOverItsWholeWidth) {
+    extras(GetParam(), ConstClass::PICTURE_MODE, ConstClass::NORMAL_DIFFICULTY);
+    auto& zc = *gs().zoomContainer;
+    const platform::Rect home = backgroundOnStage();
+    ASSERT_NEAR(home.width, gs()._backgroundWidth, 0.01);
+    auto covers = [&] {
+        const platform::Rect b = backgroundOnStage();
+        return b.left() <= home.left() + 0.01f && b.right() >= home.right() - 0.01f && b.top() <= 0.01f &&
+               b.bottom() >= 600 - 0.01f;
+    };
+    // Something of the scene under a stage point (the background or an item on it).
+    auto sceneAt = [&](float x, float y) {
+        for (auto* o = app().objectAt(x, y); o; o = o->parent())
+            if (o == &zc) return true;
+        return false;
+    };
+
+    pinch({560, 300}, {660, 300}, {460, 300}, {760, 300});
+    ASSERT_FLOAT_EQ(zc.scaleX(), 2);
+    EXPECT_TRUE(covers());
+    for (float x : {210.0f, 300.0f, 390.0f, 1010.0f}) EXPECT_TRUE(sceneAt(x, 300)) << x;
+
+    // Drag the scene fully one way, then the other: each way moves it, each stops within a
+    // step of the picture's own edge, and the two stops lie one scene width apart.
+    auto dragFully = [&](float step) {
+        touch(TouchPhase::BEGAN, 600, 300);
+        for (int i = 1; i <= 100; ++i) {
+            touch(TouchPhase::MOVED, 600 + step * static_cast<float>(i), 300);
+            EXPECT_TRUE(covers());
+        }
+        touch(TouchPhase::ENDED, 600 + step * 100, 300);
+        return zc.x();
+    };
+    const float x0 = zc.x();
+    const float toLeft = dragFully(-15);
+    EXPECT_LT(toLeft, x0);
+    EXPECT_NEAR(backgroundOnStage().right(), home.right(), 15 + 0.01);
+    for (float x : {210.0f, 600.0f, 1010.0f}) EXPECT_TRUE(sceneAt(x, 300)) << x;
+    const float toRight = dragFully(15);
+    EXPECT_GT(toRight, toLeft);
+    EXPECT_NEAR(backgroundOnStage().left(), home.left(), 15 + 0.01);
+    EXPECT_NEAR(toRight - toLeft, gs()._backgroundWidth, 30 + 0.01);
+    for (float x : {210.0f, 600.0f, 1010.0f}) EXPECT_TRUE(sceneAt(x, 300)) << x;
+
+    // Back to 1: the picture returns to its own place.
+    pinch({400, 300}, {800, 300}, {590, 300}, {610, 300});
+    EXPECT_FLOAT_EQ(zc.scaleX(), 1);
+    EXPECT_NEAR(backgroundOnStage().left(), home.left(), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, ZoomPlacementTest,
+                         ::testing::Values(ConstClass::CLASSIC_MODE, ConstClass::MIRROR_MODE),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == ConstClass::MIRROR_MODE ? "Mirrored" : "Classic";
+                         });
+
 }  // namespace

@@ -85,7 +85,8 @@ protected:
     }
     // The next level of a running campaign (neither flag set).
     void arcadeLevel(int level) { playsupport::enterArcadeLevel(*h, level); }
-    void closeDialog() { playsupport::closeDialog(); }
+    // The level's opening dialogs, closed by their own buttons.
+    void closeDialog() { playsupport::pressOpeningDialogs(*h); }
 
     // A stage point where a tap reaches item k first.
     std::optional<platform::Point> pointOn(int k) { return playsupport::pointOn(round(), k); }
@@ -99,15 +100,7 @@ protected:
         touch(TouchPhase::ENDED, p);
     }
     // Items whose entries are shown and not found, in entry order.
-    std::vector<int> shownItems() {
-        std::vector<int> out;
-        auto& r = round();
-        for (auto& c : r.itemUIAr)
-            if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
-        for (auto& t : r.itemTextUIAr)
-            if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
-        return out;
-    }
+    std::vector<int> shownItems() { return playsupport::shownItems(round()); }
     bool tapItem(int k) {
         auto p = pointOn(k);
         EXPECT_TRUE(p.has_value()) << "no free point on item " << k;
@@ -127,22 +120,10 @@ protected:
         }
         ASSERT_TRUE(round().roundEnded());
     }
-    // The level-complete dialog's next-level button, with the bookkeeping that dialog does when
-    // it opens (done here only where the dialog object has not done it itself).
-    int nextLevel(int levelPlayed) {
-        auto& p = TSaveGame::currentPlayer;
-        if (gs().currentLevelArcade == levelPlayed) {
-            gs().setBonusScore();
-            p.initScore = ScoreManager::totalScore;
-            ++gs().currentLevelArcade;
-            p.scoreArcade = ScoreManager::totalScore;
-            p.currentLevelArcade = gs().currentLevelArcade;
-            p.forceNewGame = true;
-            TSaveGame::save();
-        }
+    // The result dialog's Next Level button; the time bonus that dialog showed.
+    int nextLevel() {
         const int bonus = gs().bonusScore;
-        gs().onLevelComplete();
-        EXPECT_TRUE(h->settle());
+        playsupport::pressNextLevel(*h);
         return bonus;
     }
 
@@ -466,16 +447,18 @@ TEST_F(PlayTest, LeavingBeforeTheCampaignEndDialogCancelsIt) {
 // ---- level advance and resume ------------------------------------------------------------------
 
 TEST_F(PlayTest, LevelAdvanceGoesToTheMiniGameAfterLevelFourAndToPlayOtherwise) {
-    newArcadeGame();
+    arcadeLevel(3);
     closeDialog();
-    gs().currentLevelArcade = 4;  // as the level-complete dialog of level 3 left it
-    gs().onLevelComplete();
-    ASSERT_TRUE(h->settle());
+    playsupport::completeByEscape(*h);
+    nextLevel();
     EXPECT_EQ(h->currentScreen(), h->global()._match3Screen.get());
-    gs().currentLevelArcade = 5;
-    gs().onLevelComplete();
+    EXPECT_EQ(gs().currentLevelArcade, 4);
+    // The mini-game skipped on its start dialog: level 5 follows on the play screen.
+    ASSERT_TRUE(playsupport::pressButton(*h, TNonStateButton::SKIP_BUTTON));
+    ASSERT_TRUE(playsupport::pressButton(*h, TNonStateButton::YES_BUTTON));
     ASSERT_TRUE(h->settle());
     EXPECT_EQ(h->currentScreen(), h->global().gameScreen.get());
+    EXPECT_EQ(gs().currentLevelArcade, 5);
     EXPECT_EQ(gs().selectedPack, 0);  // level 5 is on scene 1, set B, a bonus level
     EXPECT_EQ(gs().gameSet, 2);
     EXPECT_TRUE(gs().bonusLevel);
@@ -495,6 +478,7 @@ TEST_F(PlayTest, SaveOnExitThenContinueRestoresTheLevel) {
     const int score = ScoreManager::totalScore;
     restart();
     continueArcade();
+    EXPECT_NEAR(gs().gameDuration, left, 1e-9);  // the clock stands still under the help page
     closeDialog();
     EXPECT_EQ(gs().currentLevelArcade, 1);
     EXPECT_EQ(*round().listedItemAr, listed);
@@ -503,7 +487,6 @@ TEST_F(PlayTest, SaveOnExitThenContinueRestoresTheLevel) {
     EXPECT_EQ(round().itemFoundCount, 2);
     EXPECT_EQ(round().totalItems, 10);
     EXPECT_EQ(ScoreManager::totalScore, score);
-    EXPECT_NEAR(gs().gameDuration, left, 1e-9);
     // The found entries are not shown again.
     for (int k : shownItems()) EXPECT_FALSE(k == shown[0] || k == shown[1]);
 }
@@ -552,9 +535,9 @@ TEST_F(PlayTest, ArcadeLevelsOneToThreeAreFoundByTappingAndContinueResumesAfterA
         closeDialog();
         findAll();
         EXPECT_EQ(dialogs().activeState, TWindowState::ARCADE_LEVEL_COMPLETE);
-        EXPECT_GT(nextLevel(level), 0);  // the time bonus of the level just completed
+        EXPECT_GT(nextLevel(), 0);  // the time bonus of the level just completed
     }
-    EXPECT_GE(TSaveGame::currentPlayer.starEarned, 2);
+    EXPECT_EQ(TSaveGame::currentPlayer.starEarned, 2);  // one star a level below 6
     // Level 3: two finds, then the player goes to the main menu and quits.
     ASSERT_EQ(gs().currentLevelArcade, 3);
     closeDialog();
@@ -562,8 +545,8 @@ TEST_F(PlayTest, ArcadeLevelsOneToThreeAreFoundByTappingAndContinueResumesAfterA
     ASSERT_TRUE(tapItem(shown[0]));
     ASSERT_TRUE(tapItem(shown[1]));
     waitForFlights();
-    gs().saveOnExit();
     const int score = ScoreManager::totalScore;
+    ASSERT_NO_FATAL_FAILURE(playsupport::leaveToTitle(*h));
     restart();
     EXPECT_EQ(TSaveGame::currentPlayer.currentLevelArcade, 3);
     continueArcade();

@@ -6,14 +6,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Game.h"
 #include "GameScreen.h"
 #include "HOClass.h"
+#include "MainMenuScreen.h"
 #include "TGlobalClass.h"
+#include "TNonStateButton.h"
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
+#include "TWindowState.h"
 #include "platform/app/App.h"
+#include "platform/input/KeyboardEvent.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
 #include "vorn/Global.h"
@@ -24,6 +29,7 @@ namespace playsupport {
 inline bool bootWithProfile(GameHarness& h) {
     if (!h.boot()) return false;
     if (TSaveGame::currentPlayer.name.empty()) {
+        TSaveGame::resetSlot(0);
         TSaveGame::usedSlot[0] = true;
         TSaveGame::playerName[0] = "Ann";
         TSaveGame::lastPlayer = 1;
@@ -53,6 +59,65 @@ inline void closeDialog() {
     auto& wd = *TGlobalClass::_windowDisplay;
     wd.hideAllWindow(vorn::Global::GAMESCREEN_ID);
     if (wd._blackScreen) wd._blackScreen->setVisible(false);
+}
+
+// Taps the middle of the shown dialog button that has `role` (a TNonStateButton code); false
+// when no shown button has it.
+inline bool pressButton(GameHarness& h, unsigned int role) {
+    for (const auto& b : TGlobalClass::_windowDisplay->buttonAr) {
+        if (!b || b->idx != role || !b->visible() || !b->stage()) continue;
+        const platform::Rect r = b->getBounds(nullptr);
+        h.tap(r.x + r.width / 2, r.y + r.height / 2);
+        return true;
+    }
+    return false;
+}
+
+inline bool backdropShown() {
+    const auto& wd = TGlobalClass::_windowDisplay;
+    return wd && wd->_blackScreen && wd->_blackScreen->visible();
+}
+
+// Closes the dialogs a level opens with by their own buttons, as a player does: a help page's
+// button (which may lead on to memorising), the memorise and bonus-round Start.
+inline void pressOpeningDialogs(GameHarness& h) {
+    for (int guard = 0; guard < 3 && backdropShown(); ++guard) {
+        const int state = static_cast<int>(TGlobalClass::_windowDisplay->activeState);
+        const bool help = state >= TWindowState::CLASSIC_HELP && state <= TWindowState::WORD_HELP;
+        const bool start = state == TWindowState::SETUP_MEMORY_ITEM || state == TWindowState::BONUS_LEVEL;
+        if (!help && !start) break;
+        ASSERT_TRUE(pressButton(h, help ? TNonStateButton::OK_BUTTON : TNonStateButton::START_BUTTON)) << state;
+    }
+}
+
+// The Next Level button of the result dialog that is open, then the fade to what it leads to.
+inline void pressNextLevel(GameHarness& h) {
+    ASSERT_TRUE(pressButton(h, TNonStateButton::NEXT_LEVEL)) << "no Next Level button shows";
+    ASSERT_TRUE(h.settle());
+}
+
+// The level's hidden debug action: three presses of Escape complete it at once.
+inline void completeByEscape(GameHarness& h) {
+    for (int i = 0; i < 3; ++i) h.key(platform::Keyboard::ESCAPE);
+}
+
+// The pause button, then Main Menu: the level is saved for Continue and the title screen comes.
+inline void leaveToTitle(GameHarness& h) {
+    h.tap(74, 574);
+    ASSERT_EQ(TGlobalClass::_windowDisplay->activeState, TWindowState::PAUSE_GAME);
+    ASSERT_TRUE(pressButton(h, TNonStateButton::MAINMENU_BUTTON));
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.currentScreen(), static_cast<vorn::Screen*>(h.global()._mainMenuScreen.get()));
+}
+
+// Items whose find-list entries are shown and not found, in entry order.
+inline std::vector<int> shownItems(HOClass& r) {
+    std::vector<int> out;
+    for (auto& c : r.itemUIAr)
+        if (c->displayed && !c->itemIsFound) out.push_back(c->itemIdx);
+    for (auto& t : r.itemTextUIAr)
+        if (t->aktif && !t->itemIsFound && !r.itemHOAr[t->idx]->found) out.push_back(t->idx);
+    return out;
 }
 
 // A stage point where a tap reaches scene item k of the round first.

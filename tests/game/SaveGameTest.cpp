@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 
 #include "StateTestFixture.h"
 
@@ -77,12 +78,12 @@ StoreValue slots(StoreValue a, StoreValue b = {}, StoreValue c = {}, StoreValue 
 
 class SaveGameTest : public StateTest {
 protected:
-    // Writes a main store as an earlier version of the game left it.
+    // Writes the main store alone, as saves made before the second store look.
     void writeMain(const std::map<std::string, StoreValue>& values) {
-        auto s = platform::LocalStore::open(TSaveGame::MAIN_STORE_NAME);
-        for (const auto& [k, v] : values) s->set(k, v);
-        ASSERT_TRUE(s->flush());
-        platform::LocalStore::closeAll();
+        writeText(TSaveGame::MAIN_STORE_NAME, platform::LocalStore::encode(values));
+    }
+    void writeText(const std::string& store, const std::string& text) {
+        std::ofstream(platform::LocalStore(store).filePath(), std::ios::binary) << text;
     }
 };
 
@@ -264,7 +265,7 @@ TEST_F(SaveGameTest, ClearDeletesASlotAndOnlyUnloadsTheActiveOne) {
 }
 
 TEST_F(SaveGameTest, StarsAreGrantedOnlyToProfilesFromBeforeStars) {
-    // An earlier version: no second store at all.
+    // A save from before the second store: the main store alone.
     writeMain({{"lastPlayer", StoreValue(1)},
                {"usedSlot", slots(true, true, true, false, false)},
                {"playerName", slots("Ann", "Ben", "Cy", "", "")},
@@ -485,4 +486,41 @@ TEST_F(SaveGameTest, ResumeGettersPickTheModesRecordAndCheckIt) {
     EXPECT_EQ(TSaveGame::loadScore(), 0);
     EXPECT_DOUBLE_EQ(TSaveGame::loadHintTimer(), 1);
     EXPECT_TRUE(TSaveGame::loadFoundItems()->empty());
+}
+
+// Every slot is written with its value, never null: a slot never loaded holds 0 stars.
+TEST_F(SaveGameTest, SlotsNeverLoadedStoreTheirDefaultStars) {
+    writeMain({{"lastPlayer", StoreValue(1)},
+               {"usedSlot", slots(true, true, false, false, false)},
+               {"playerName", slots("Ann", "Ben", "", "", "")},
+               {"currentLevelArcade", slots(5, 9, 0, 0, 0)}});
+    startUp();
+    const auto stars = reopen(TSaveGame::SECOND_STORE_NAME)->get("starEarned");
+    EXPECT_EQ(stars, slots(4, 8, 0, 0, 0));
+}
+
+// The record's lists are its own copies; a write of the stores without `save` (deleting another
+// profile) still writes what the active profile holds.
+TEST_F(SaveGameTest, DeletingAnotherProfileWritesWhatTheActiveOneHolds) {
+    startUp();
+    createProfile("Ann");
+    createProfile("Ben");
+    TPlayer& p = TSaveGame::currentPlayer;
+    p.achievementCounter[4] = 77;
+    p.unlocked[4] = true;
+    p.logoFound[7] = true;
+    p.tileSavedArMatch3 = IntList(64, 3);
+    p.targetFulfilledMatch3 = {true, false, true};
+    p.scoreArcade = 640;
+    TSaveGame::clear(0);
+
+    restart();
+    ASSERT_EQ(TSaveGame::currentPlayer.name, "Ben");
+    EXPECT_EQ(TSaveGame::currentPlayer.achievementCounter[4], 77);
+    EXPECT_TRUE(TSaveGame::currentPlayer.unlocked[4]);
+    EXPECT_TRUE(TSaveGame::currentPlayer.logoFound[7]);
+    EXPECT_EQ(TSaveGame::currentPlayer.tileSavedArMatch3, IntList(64, 3));
+    EXPECT_EQ(TSaveGame::currentPlayer.targetFulfilledMatch3, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(TSaveGame::currentPlayer.scoreArcade, 640);
+    EXPECT_FALSE(TSaveGame::usedSlot[0]);
 }

@@ -15,8 +15,8 @@ protected:
     void SetUp() override {
         lib = vorn::SoundLib::getInstance();
         sounds.firstInit();
-        click = platform::Sound::loadNow(platform::AssetManager::resolve("data/sounds/02_SFX_gameplay_click_01.mp3"));
-        music = platform::Sound::loadNow(platform::AssetManager::resolve("data/sounds/HO1.mp3"));
+        click = platform::Sound::loadNow(platform::AssetManager::resolve("data/sounds/02_SFX_gameplay_click_01.ogg"));
+        music = platform::Sound::loadNow(platform::AssetManager::resolve("data/sounds/HO1.ogg"));
         ASSERT_TRUE(click);
         ASSERT_TRUE(music);
         sounds.addSound("click1", click);
@@ -76,6 +76,28 @@ TEST_F(MixerTest, PausedMusicResumesFromItsPositionAndVolumesHold) {
     EXPECT_EQ(lib->channels[lib->channelCnt].state, vorn::gxtkChannel::PAUSED);
     sounds.playSFX("click1");
     EXPECT_EQ(lib->channels[lib->channelCnt].state, vorn::gxtkChannel::PLAYING);
+}
+
+TEST_F(MixerTest, MusicRepeatsInsideTheMixerAndGoesBackToThatAfterAResume) {
+    sounds.playMusic("hog1");
+    auto& ch = lib->channels[32];
+    ASSERT_TRUE(ch.channel);
+    EXPECT_EQ(ch.channel->loops(), -1) << "the seam must not wait for a frame";
+    sounds.playSFX("click1");
+    EXPECT_EQ(lib->channels[lib->channelCnt].channel->loops(), 0);
+
+    sounds.PauseMusic();
+    ch.pausepos = 30000;
+    sounds.ResumeMusic();
+    ASSERT_TRUE(ch.channel);
+    EXPECT_EQ(ch.channel->loops(), 0);  // the rest of this pass, once
+    const platform::SoundChannelPtr rest = ch.channel;
+    rest->finishForTests();
+    h.step();
+    ASSERT_NE(ch.channel, rest);
+    EXPECT_EQ(ch.channel->loops(), -1);
+    EXPECT_TRUE(ch.channel->isPlaying());
+    EXPECT_LT(ch.channel->position(), 2000);
 }
 
 TEST_F(MixerTest, ChannelOperationsOnTheWrongStateDoNothing) {

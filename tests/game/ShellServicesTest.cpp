@@ -10,6 +10,8 @@
 #include "Game.h"
 #include "MainMenuScreen.h"
 #include "TGlobalClass.h"
+#include "TSaveGame.h"
+#include "TWindowState.h"
 #include "TWindowDisplay.h"
 #include "WrapperClass.h"
 #include "platform/app/Http.h"
@@ -127,6 +129,45 @@ TEST_F(ConsentTest, ClosingKeepsADialogBeneathModal) {
     EXPECT_TRUE(backdrop()->visible());
 }
 
+// The dialog beneath can close while the window is up (a tap between its links reaches it):
+// ACCEPT must not bring back a backdrop that no dialog needs any more.
+TEST_F(ConsentTest, AcceptAfterTheDialogBeneathClosedLeavesTheTitleUsable) {
+    auto* w = window();
+    auto& wd = *TGlobalClass::_windowDisplay;
+    h.tap(512, w->acceptText->y() + w->acceptText->boxHeight() / 2);
+    h.step(30);
+    ASSERT_FALSE(backdrop()->visible());
+
+    // Back on the title with a profile and a pending notice: the notice opens, then the window.
+    TSaveGame::usedSlot[0] = true;
+    TSaveGame::playerName[0] = "Ann";
+    TSaveGame::lastPlayer = 1;
+    TSaveGame::loadPlayer(0);
+    TGlobalClass::classicJustUnlocked = true;
+    auto& g = h.global();
+    g._game->fadeToScreen(g._achievementScreen);
+    ASSERT_TRUE(h.settle());
+    g._game->fadeToScreen(g._mainMenuScreen);
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(h.stepUntil([&] { return w->isOpen(); }, 30));
+    h.step(30);
+    ASSERT_EQ(wd.activeState, static_cast<unsigned>(TWindowState::JUSTUNLOCK_CLASSIC));
+    ASSERT_TRUE(wd.smallWidgetBG->visible());
+
+    h.tap(512, 422);  // the notice's OK, between the window's links
+    ASSERT_FALSE(wd.smallWidgetBG->visible());
+    h.tap(512, w->acceptText->y() + w->acceptText->boxHeight() / 2);
+    h.step(30);
+    EXPECT_FALSE(w->isOpen());
+    EXPECT_FALSE(backdrop()->visible());
+    // The title's buttons answer again.
+    auto& play = *g._mainMenuScreen->playButton;
+    const platform::Rect r = play.getBounds(nullptr);
+    h.tap(r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_EQ(wd.activeState, static_cast<unsigned>(TWindowState::SHOWARCADE_NO_SAVE));
+    EXPECT_TRUE(wd.smallWidgetBG->visible());
+}
+
 TEST_F(ConsentTest, OneWindowServesEveryTitleScreenBuild) {
     auto* first = window();
     auto& g = h.global();
@@ -215,9 +256,16 @@ TEST_F(AdsTest, AnswersShowTheBoxOrTheReviewAndCancelDropsThem) {
     AdsClass::checkTimeOut();  // harmless after kill
 }
 
-TEST_F(AdsTest, ARequestThatNeverAnswersFailsAfterItsTimeOut) {
+// The request is closed after its own time-out, but only the probe's ticks give up on it.
+TEST_F(AdsTest, ARequestThatNeverAnswersIsClosedAndOnlyTheTicksShowTheReview) {
     AdsClass::checkConnection();
     for (int i = 0; i < 60 * 11; ++i) pump();
+    EXPECT_EQ(platform::HttpRequest::numOpen(), 0);
+    EXPECT_TRUE(AdsClass::onCheckConnection);
+    EXPECT_FALSE(AdsClass::reviewText->visible());
+    for (int i = 0; i < AdsClass::PING_DURATION; ++i) AdsClass::checkTimeOut();
+    EXPECT_FALSE(AdsClass::reviewText->visible());
+    AdsClass::checkTimeOut();
     EXPECT_FALSE(AdsClass::onCheckConnection);
     EXPECT_TRUE(AdsClass::reviewText->visible());
 }

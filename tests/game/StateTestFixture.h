@@ -62,6 +62,7 @@ protected:
         int i = 0;
         while (i < TSaveGame::SLOTS && TSaveGame::usedSlot[i]) ++i;
         if (i == TSaveGame::SLOTS) return -1;
+        TSaveGame::resetSlot(i);
         TSaveGame::usedSlot[i] = true;
         TSaveGame::playerName[i] = name;
         TSaveGame::lastPlayer = i + 1;

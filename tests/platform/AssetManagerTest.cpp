@@ -21,7 +21,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         fs::create_directories(dir_ + "/data/graphic");
-        AssetManager::setBaseDir(dir_);
+        AssetManager::setDataDir(dir_ + "/data");
         log::resetForTests();
         log::setCapture(true);
 
@@ -190,13 +190,37 @@ TEST(AssetPathsTest, StemsAndLenientCut) {
     std::string err;
     EXPECT_FALSE(AssetManager::parseXml("no markup", doc, &err));
     EXPECT_FALSE(err.empty());
-    setenv("GLOAMSTEAD_DATA", "/opt/game/data", 1);
+}
+
+TEST(DataFolderTest, AnyFolderNameAndTheProgramsOwnPlace) {
+    // The environment names the data folder itself, whatever it is called.
+    const char* before = std::getenv("GLOAMSTEAD_DATA");
+    const std::string saved = before ? before : "";
+    setenv("GLOAMSTEAD_DATA", "/opt/game/content", 1);
     AssetManager::resetForTests();
-    EXPECT_EQ(AssetManager::baseDir(), "/opt/game");
-    EXPECT_EQ(AssetManager::resolve("data/x.xml"), "/opt/game/data/x.xml");
+    EXPECT_EQ(AssetManager::dataDir(), "/opt/game/content");
+    EXPECT_EQ(AssetManager::resolve("data/x.xml"), "/opt/game/content/x.xml");
+    EXPECT_EQ(AssetManager::resolve("data"), "/opt/game/content");
     EXPECT_EQ(AssetManager::resolve("/abs/x.xml"), "/abs/x.xml");
-    unsetenv("GLOAMSTEAD_DATA");
+    if (before) setenv("GLOAMSTEAD_DATA", saved.c_str(), 1);
+    else unsetenv("GLOAMSTEAD_DATA");
     AssetManager::resetForTests();
+
+    // Beside the program: a build tree holds data/ next to it, an install ../share/gloamstead/.
+    char tmpl[] = "/tmp/gloam-layout-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path root = tmpl;
+    fs::create_directories(root / "build/data");
+    fs::create_directories(root / "prefix/bin");
+    fs::create_directories(root / "prefix/share/gloamstead");
+    fs::create_directories(root / "bare/bin");
+    EXPECT_EQ(AssetManager::dataDirBeside((root / "build/gloamstead").string()), (root / "build/data").string());
+    EXPECT_EQ(AssetManager::dataDirBeside((root / "prefix/bin/gloamstead").string()),
+              (root / "prefix/share/gloamstead").string());
+    EXPECT_EQ(AssetManager::dataDirBeside((root / "bare/bin/gloamstead").string()),
+              (root / "bare/share/gloamstead").string())
+        << "with no data anywhere, the message names where an install keeps it";
+    fs::remove_all(root);
 }
 
 }  // namespace

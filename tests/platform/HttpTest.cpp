@@ -52,6 +52,10 @@ TEST_F(HttpTest, FakeAnswersCompleteFailOrTimeOutOnALaterPoll) {
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[2], "http://silent error");
     EXPECT_EQ(HttpRequest::numOpen(), 0);
+    // Only the request that got no answer in time says so.
+    EXPECT_TRUE(silent->timedOut());
+    EXPECT_FALSE(down->timedOut());
+    EXPECT_FALSE(ok->timedOut());
 
     // Done requests are not asked again and never call back twice.
     int before = polls;

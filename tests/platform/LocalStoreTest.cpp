@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -118,31 +120,165 @@ TEST_F(LocalStoreTest, FlushInterruptedBeforeRenameKeepsTheOldFile) {
     EXPECT_EQ(reopen("Gloamstead")->get("lastPlayer").asInt(), 4);
 }
 
-TEST_F(LocalStoreTest, DamagedFileIsMovedAsideAndTheStoreOpensEmpty) {
+// Hostile files too: nesting that would exhaust the stack, a text or a file beyond the bounds.
+TEST_F(LocalStoreTest, AFileThatDoesNotParseIsMovedAsideWholeAndNeverDumpedIntoTheLog) {
     fs::create_directories(dir_ + "/saves");
     const std::string path = dir_ + "/saves/Gloamstead.json";
-    const char* damaged[] = {"{\"values\": {\"lastPlayer\": 2", "", "\x01\x02garbage", "{\"values\": {\"x\": {\"q\": 1}}}",
-                             "{\"values\": {\"big\": 4294967296}}"};
-    for (const char* content : damaged) {
-        SCOPED_TRACE(content);
+    const std::string deep = "{\"values\": {\"x\": " + std::string(50000, '[') + std::string(50000, ']') + "}}";
+    const std::string longText = "{\"values\": {\"x\": \"" + std::string(LocalStore::MAX_TEXT_BYTES + 1, 'a') + "\"}}";
+    std::string huge = "{\"values\": {\"x\": [";
+    while (huge.size() <= LocalStore::MAX_FILE_BYTES) huge += "1234567,";
+    huge += "1]}}";
+    const std::string damaged[] = {"{\"values\": {\"lastPlayer\": 2", "", "\x01\x02garbage", "[1, 2]", deep, longText, huge};
+    for (const std::string& content : damaged) {
+        SCOPED_TRACE(content.substr(0, 40));
         LocalStore::closeAll();
-        for (auto& e : fs::directory_iterator(dir_ + "/saves")) fs::remove(e.path());
-        { std::ofstream(path) << content; }
+        for (auto& e : fs::directory_iterator(dir_ + "/saves")) fs::remove_all(e.path());
+        { std::ofstream(path, std::ios::binary) << content; }
         log::clearCaptured();
 
         auto store = LocalStore::open("Gloamstead");
         EXPECT_TRUE(store->keys().empty());
+        EXPECT_EQ(store->openState(), LocalStore::OpenState::SET_ASIDE);
         ASSERT_FALSE(store->setAsidePath().empty());
-        EXPECT_EQ(readFile(store->setAsidePath()), content);  // kept byte for byte
+        EXPECT_TRUE(readFile(store->setAsidePath()) == content);  // kept byte for byte
         EXPECT_NE(store->setAsidePath().find("Gloamstead.json.corrupt-"), std::string::npos);
         EXPECT_NE(log::captured().find(store->setAsidePath()), std::string::npos);  // the message names it
+        std::istringstream lines(log::captured());
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 400u);
 
         // Saving afterwards writes a fresh file and leaves the kept copy alone.
         store->set("lastPlayer", int32_t(1));
         EXPECT_TRUE(store->flush());
         EXPECT_EQ(reopen("Gloamstead")->get("lastPlayer").asInt(), 1);
-        EXPECT_EQ(readFile(store->setAsidePath()), content);
+        EXPECT_TRUE(readFile(store->setAsidePath()) == content);
     }
+}
+
+// A value the store cannot hold costs that value only, and the file as it was is kept.
+TEST_F(LocalStoreTest, AnUnusableValueReadsAsNullAndACopyOfTheFileIsKept) {
+    fs::create_directories(dir_ + "/saves");
+    const std::string content =
+        "{\"values\": {\"score\": [99999999999, 5, null, 0, 0], \"odd\": {\"q\": 1}, \"low\": -99999999999,"
+        " \"name\": [\"Ann\", \"Ben\"]}}";
+    { std::ofstream(dir_ + "/saves/Gloamstead.json", std::ios::binary) << content; }
+
+    auto store = LocalStore::open("Gloamstead");
+    EXPECT_EQ(store->openState(), LocalStore::OpenState::REPAIRED);
+    EXPECT_TRUE(store->get("score") == StoreValue(StoreValue::List{StoreValue(), int32_t(5), StoreValue(), int32_t(0), int32_t(0)}));
+    EXPECT_FALSE(store->has("odd"));
+    EXPECT_FALSE(store->has("low"));
+    EXPECT_EQ(store->get("name").asList()[1].asString(), "Ben");
+    ASSERT_FALSE(store->keptCopyPath().empty());
+    EXPECT_NE(store->keptCopyPath().find("Gloamstead.json.kept-"), std::string::npos);
+    EXPECT_EQ(readFile(store->keptCopyPath()), content);
+    for (const char* key : {"\"score\"", "\"odd\"", "\"low\""}) {
+        const std::string log = log::captured();
+        const auto first = log.find(key);
+        EXPECT_NE(first, std::string::npos) << key;
+        EXPECT_EQ(log.find(key, first + 1), std::string::npos) << key << " logged once";
+    }
+
+    store->set("score", int32_t(1));
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(readFile(store->keptCopyPath()), content);
+    EXPECT_EQ(reopen("Gloamstead")->openState(), LocalStore::OpenState::READ);
+}
+
+// A set of two stores commits as one: a commit cut short after any of its steps opens again as
+// one save, the newer one once its first store was renamed into place.
+TEST_F(LocalStoreTest, ACommitCutShortAtAnyStepOpensAsOneSave) {
+    const int steps = LocalStore::commitStepsForTests(2);
+    for (bool temporariesLost : {false, true}) {
+        for (int stop = 1; stop <= steps; ++stop) {
+            SCOPED_TRACE("stop after step " + std::to_string(stop) + (temporariesLost ? ", temporaries lost" : ""));
+            LocalStore::closeAll();
+            fs::remove_all(dir_ + "/saves");
+            auto set = LocalStore::openTogether({"Main", "Second"});
+            for (int32_t v : {1, 2}) {
+                set[0]->set("v", v);
+                set[1]->set("v", v);
+                ASSERT_TRUE(set[0]->flush());
+            }
+            set[0]->set("v", int32_t(3));
+            set[1]->set("v", int32_t(3));
+            LocalStore::stopNextCommitForTests(stop);
+            EXPECT_FALSE(set[1]->flush());  // either store commits the set
+            if (temporariesLost) {
+                for (auto& e : fs::directory_iterator(dir_ + "/saves"))
+                    if (e.path().string().find(".tmp-") != std::string::npos) fs::remove(e.path());
+            }
+            log::clearCaptured();
+
+            LocalStore::closeAll();
+            auto back = LocalStore::openTogether({"Main", "Second"});
+            const int32_t v = back[0]->get("v").asInt();
+            EXPECT_EQ(back[1]->get("v").asInt(), v);
+            EXPECT_EQ(back[0]->generation(), back[1]->generation());
+            // Between the two renames: finished from the temporary file, or else taken back.
+            const bool cutBetweenRenames = stop == steps - 1;
+            const bool renamed = stop == steps || (cutBetweenRenames && !temporariesLost);
+            EXPECT_EQ(v, renamed ? 3 : 2);
+            EXPECT_EQ(log::captured().find("cut short") != std::string::npos, cutBetweenRenames && !temporariesLost);
+            EXPECT_EQ(back[0]->wasRolledBack(), cutBetweenRenames && temporariesLost);
+            EXPECT_EQ(log::captured().find("back at save") != std::string::npos, cutBetweenRenames && temporariesLost);
+            LocalStore::closeAll();
+            EXPECT_EQ(LocalStore::open("Main")->get("v").asInt(), v);  // what was brought back is on disk
+            EXPECT_EQ(LocalStore::open("Second")->get("v").asInt(), v);
+        }
+    }
+}
+
+// The one who writes a temporary file owns it: another program's, under the name one program
+// alone used to use, is neither truncated nor renamed into place.
+TEST_F(LocalStoreTest, AFlushNeverTouchesAnotherProgramsTemporaryFile) {
+    auto store = LocalStore::open("Gloamstead");
+    store->set("k", int32_t(1));
+    ASSERT_TRUE(store->flush());
+    const std::string theirs = store->filePath() + ".tmp";
+    { std::ofstream(theirs) << "half written by another program"; }
+    store->set("k", int32_t(2));
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(readFile(theirs), "half written by another program");
+    EXPECT_EQ(reopen("Gloamstead")->get("k").asInt(), 2);
+}
+
+TEST_F(LocalStoreTest, OneProgramHoldsTheSaveFolderAtATime) {
+    fs::create_directories(dir_ + "/saves");
+    // Another program: its own open of the folder, locked.
+    int other = ::open((dir_ + "/saves").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    std::string why;
+    EXPECT_EQ(LocalStore::lockSaveDir(&why), LocalStore::SaveDirLock::IN_USE);
+    EXPECT_NE(why.find(dir_ + "/saves"), std::string::npos);
+    EXPECT_FALSE(LocalStore::holdsSaveDirLock());
+    ::close(other);  // it ends
+    EXPECT_EQ(LocalStore::lockSaveDir(), LocalStore::SaveDirLock::HELD);
+    EXPECT_TRUE(LocalStore::holdsSaveDirLock());
+    other = ::open((dir_ + "/saves").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
+// When one store of a set is set aside, the others are kept as they were read, under the same
+// time stamp, so the set can be put back together.
+TEST_F(LocalStoreTest, ADamagedStoresPartnerIsKeptFromTheSameMoment) {
+    fs::create_directories(dir_ + "/saves");
+    const std::string good = LocalStore::encode({{"stars", StoreValue(StoreValue::List{7, 8, 9, 0, 0})}}, 4, "c");
+    { std::ofstream(dir_ + "/saves/Main.json") << "{\"values\": {"; }
+    { std::ofstream(dir_ + "/saves/Second.json") << good; }
+    auto set = LocalStore::openTogether({"Main", "Second"});
+    ASSERT_EQ(set[0]->openState(), LocalStore::OpenState::SET_ASIDE);
+    EXPECT_EQ(set[1]->openState(), LocalStore::OpenState::READ);
+    EXPECT_EQ(set[1]->get("stars").asList()[2].asInt(), 9);  // read on its own
+    ASSERT_FALSE(set[1]->keptCopyPath().empty());
+    EXPECT_EQ(readFile(set[1]->keptCopyPath()), good);
+    const auto stamp = [](const std::string& p) { return p.substr(p.rfind('-', p.rfind('-') - 1)); };
+    EXPECT_EQ(stamp(set[0]->setAsidePath()), stamp(set[1]->keptCopyPath()));
+    set[1]->set("stars", int32_t(0));
+    ASSERT_TRUE(set[1]->flush());
+    EXPECT_EQ(readFile(set[1]->keptCopyPath()), good);
 }
 
 TEST_F(LocalStoreTest, StoresAreSeparateFilesAndNamesStayInsideTheFolder) {

@@ -1,5 +1,6 @@
 #include "GameHarness.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,29 @@ std::string GameHarness::makeTempDir(const std::string& tag) {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
+namespace {
+
+// Makes `base`/data a view of the data folder `data` in which `path` holds `text`: every folder
+// on the way to it is a real folder of links, everything else a link to the original.
+void copyDataWith(const fs::path& data, const fs::path& base, const std::string& path, const std::string& text) {
+    fs::path from = data, to = fs::path(base) / "data";
+    const fs::path rel = fs::path(path).lexically_normal();
+    for (auto part = rel.begin(); part != rel.end(); ++part) {
+        if (fs::is_symlink(to)) fs::remove(to);
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(from)) {
+            const fs::path link = to / entry.path().filename();
+            if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(entry.path(), link);
+        }
+        from /= *part;
+        to /= *part;
+    }
+    fs::remove(to);
+    std::ofstream(to, std::ios::binary) << text;
+}
+
+}  // namespace
+
 GameHarness::GameHarness() : GameHarness(Options{}) {}
 
 GameHarness::GameHarness(Options options) : options_(std::move(options)) {
@@ -83,7 +107,13 @@ GameHarness::GameHarness(Options options) : options_(std::move(options)) {
     if (const char* data = std::getenv("GLOAMSTEAD_DATA")) {
         fs::path p = fs::absolute(data).lexically_normal();
         if (p.filename().empty()) p = p.parent_path();
-        platform::AssetManager::setBaseDir(p.parent_path().string());
+        if (options_.dataFiles.empty()) {
+            platform::AssetManager::setDataDir(p.string());
+        } else {
+            dataCopy_ = makeTempDir("data");
+            for (const auto& [path, text] : options_.dataFiles) copyDataWith(p, dataCopy_, path, text);
+            platform::AssetManager::setDataDir((fs::path(dataCopy_) / "data").string());
+        }
     }
     platform::Random::seed(options_.seed);
     platform::NativeExtension::setConsentRequired(options_.consentRequired);
@@ -102,6 +132,7 @@ GameHarness::~GameHarness() {
     platform::App::destroy();
     std::error_code ec;
     fs::remove_all(saveDir_, ec);
+    if (!dataCopy_.empty()) fs::remove_all(dataCopy_, ec);
 }
 
 void GameHarness::startOnly() { main_->begin(); }
@@ -126,6 +157,11 @@ void GameHarness::step(int frames) {
         platform::audio::waitForLoad(5.0);
         platform::App::instance().step(1.0 / 60.0);
     }
+}
+
+void GameHarness::stepSeconds(double seconds, double frameSeconds) {
+    const int frames = static_cast<int>(std::lround(seconds / frameSeconds));
+    for (int i = 0; i < frames; ++i) platform::App::instance().step(frameSeconds);
 }
 
 bool GameHarness::stepUntil(const std::function<bool()>& done, int maxFrames) {

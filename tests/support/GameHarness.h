@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ public:
         // A real window with the renderer the game itself would choose, for measuring on a
         // desktop (frames still advance only when stepped, or through the app's own loop).
         bool window = false;
+        // Files of the generated data replaced by these texts (paths relative to the data
+        // folder, "graphic/hd/HO3_data_A.xml"): the game reads a copy of the data folder in
+        // which only these files differ.
+        std::map<std::string, std::string> dataFiles;
     };
 
     GameHarness();
@@ -44,6 +49,9 @@ public:
     void startOnly();
 
     void step(int frames = 1);
+    // Advances the clock by `seconds` in whole frames of `frameSeconds` each. Frames longer than
+    // the usual sixtieth let a test run long stretches of play clock in few frames.
+    void stepSeconds(double seconds, double frameSeconds = 1.0 / 60.0);
     // Steps until `done` holds; false if it never did within `maxFrames`.
     bool stepUntil(const std::function<bool()>& done, int maxFrames = 600);
     // Steps until no fade runs and the current screen is ready.
@@ -71,5 +79,6 @@ public:
 private:
     Options options_;
     std::string saveDir_;
+    std::string dataCopy_;
     std::unique_ptr<Main> main_;
 };

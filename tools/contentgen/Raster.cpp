@@ -68,54 +68,11 @@ void Image::fillRect(float x0, float y0, float x1, float y1, Color c) {
 }
 
 void Image::fillEllipse(float cx, float cy, float rx, float ry, Color c) {
-    if (rx <= 0 || ry <= 0) return;
-    int x0 = std::max(0, int(cx - rx - 1)), x1 = std::min(w - 1, int(cx + rx + 1));
-    int y0 = std::max(0, int(cy - ry - 1)), y1 = std::min(h - 1, int(cy + ry + 1));
-    float m = std::min(rx, ry);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
-            float d = std::sqrt(dx * dx + dy * dy);
-            blend(x, y, c, clamp01((1 - d) * m + 0.5f));
-        }
+    fillEllipseWith(cx, cy, rx, ry, [c](float, float) { return c; });
 }
 
 void Image::fillPolygon(const std::vector<float>& xy, Color c) {
-    size_t n = xy.size() / 2;
-    if (n < 3) return;
-    float minx = 1e9f, miny = 1e9f, maxx = -1e9f, maxy = -1e9f;
-    for (size_t i = 0; i < n; ++i) {
-        minx = std::min(minx, xy[2 * i]);
-        maxx = std::max(maxx, xy[2 * i]);
-        miny = std::min(miny, xy[2 * i + 1]);
-        maxy = std::max(maxy, xy[2 * i + 1]);
-    }
-    int x0 = std::max(0, int(minx)), x1 = std::min(w - 1, int(maxx) + 1);
-    int y0 = std::max(0, int(miny)), y1 = std::min(h - 1, int(maxy) + 1);
-    static const float offs[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-    std::vector<float> xs;
-    for (int y = y0; y <= y1; ++y) {
-        // Coverage from four sub-rows: crossings of each sub-scanline.
-        std::vector<float> cover(size_t(x1 - x0 + 2), 0.0f);
-        for (int s = 0; s < 4; s += 1) {
-            float sy = y + offs[s][1];
-            xs.clear();
-            for (size_t i = 0; i < n; ++i) {
-                float ax = xy[2 * i], ay = xy[2 * i + 1];
-                float bx = xy[2 * ((i + 1) % n)], by = xy[2 * ((i + 1) % n) + 1];
-                if ((ay <= sy && by > sy) || (by <= sy && ay > sy)) xs.push_back(ax + (sy - ay) / (by - ay) * (bx - ax));
-            }
-            std::sort(xs.begin(), xs.end());
-            for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-                float a = xs[k], b = xs[k + 1];
-                for (int x = std::max(x0, int(a)); x <= std::min(x1, int(b)); ++x) {
-                    float l = std::max(a, float(x)), r = std::min(b, float(x + 1));
-                    if (r > l) cover[size_t(x - x0)] += (r - l) * 0.25f;
-                }
-            }
-        }
-        for (int x = x0; x <= x1; ++x) blend(x, y, c, clamp01(cover[size_t(x - x0)]));
-    }
+    fillPolygonWith(xy, [c](float, float) { return c; });
 }
 
 void Image::fillRoundRect(float x0, float y0, float x1, float y1, float r, Color c) {
@@ -317,15 +274,6 @@ void boxBlur(Image& img, int radius, int passes) {
                 }
             }
         }
-    }
-}
-
-void multiplyColor(Image& img, Color tint, float amount) {
-    for (size_t i = 0; i < img.p.size(); i += 4) {
-        float a = img.p[i + 3];
-        img.p[i] += (tint.r * a - img.p[i]) * amount;
-        img.p[i + 1] += (tint.g * a - img.p[i + 1]) * amount;
-        img.p[i + 2] += (tint.b * a - img.p[i + 2]) * amount;
     }
 }
 

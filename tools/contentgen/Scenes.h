@@ -8,14 +8,13 @@ namespace contentgen {
 
 struct PlacedPicture {
     std::string name;
-    int x = 0, y = 0;
-    const Image* img = nullptr;
+    Image img;
+    int x = 0, y = 0;  // top-left on the stage
 };
 
 struct SceneResult {
     Image background;
-    std::vector<AtlasEntry> setA;    // pictures of set A, in file order
-    std::vector<PlacedPicture> placedA;
+    std::vector<PlacedPicture> sets[3];  // pictures of sets A, B and C, in file order
     bool ok = false;
 };
 

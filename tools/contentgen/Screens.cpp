@@ -317,7 +317,20 @@ bool makeScreens(const Output& out, const Glyphs& g) {
                 float* p = lens.at(x, y);
                 p[0] = p[1] = p[2] = p[3] = 0;
             }
+        // A light well behind a find-list slot, so a black silhouette stands out on the dark panel.
+        Image well(132, 108);
+        well.fillRoundRect(0, 0, 132, 108, 16, rgb(0x8A6A40));
+        well.fillRoundRect(3, 3, 129, 105, 13, rgb(0xEADFC4));
+        for (int y = 3; y < 105; ++y)
+            for (int x = 3; x < 129; ++x) {
+                float* p = well.at(x, y);
+                if (p[3] < 0.999f) continue;
+                // Sunk into the panel: shaded under its top rim, with a little paper grain.
+                float f = (0.92f + 0.1f * fbm(x * 0.2f, y * 0.2f, 63, 2)) * (1 - 0.22f * std::max(0.0f, 1 - (y - 3) / 14.0f));
+                for (int k = 0; k < 3; ++k) p[k] *= f;
+            }
         std::vector<AtlasEntry> e{{"ui_bg", ui},
+                                  {"list_well", well},
                                   {"hint_fill", hintFill},
                                   {"hint_glass", hintGlass},
                                   {"timer_fill", timerFill},

@@ -3,7 +3,8 @@
 
 namespace contentgen {
 
-// Synthesises the music and effects and encodes them to MP3 with sox.
-bool makeSounds(const Output& out, const std::string& tmpDir);
+// Plays the music and effects through the General MIDI soundfont and encodes them to Ogg Vorbis
+// with sox.
+bool makeSounds(const Output& out, const std::string& tmpDir, const std::string& soundfont);
 
 }  // namespace contentgen

@@ -15,6 +15,7 @@
 
 #include "Common.h"
 #include "Emoji.h"
+#include "Icon.h"
 #include "Scenes.h"
 #include "Screens.h"
 #include "Sounds.h"
@@ -90,26 +91,30 @@ Image renderText(const std::string& fontPath, int size, const std::string& text,
     return cropVisible(img);
 }
 
-void copyLicences(const std::string& outRoot) {
-    const char* packages[] = {"fonts-noto-color-emoji", "fonts-cabin",       "fonts-lobstertwo",     "fonts-quicksand",
-                              "fonts-dejavu-core",      "libsdl2-2.0-0",     "libsdl2-image-2.0-0",  "libsdl2-ttf-2.0-0",
-                              "libsdl2-mixer-2.0-0",    "libsdl2-gfx-1.0-0", "sox",                  "libsox-fmt-mp3"};
+void copyLicences(const std::string& outRoot, const std::string& soundfont) {
+    std::vector<std::string> packages{"fonts-noto-color-emoji", "fonts-cabin",         "fonts-lobstertwo",
+                                      "fonts-quicksand",        "fonts-dejavu-core",   "libsdl2-2.0-0",
+                                      "libsdl2-image-2.0-0",    "libsdl2-ttf-2.0-0",   "libsdl2-mixer-2.0-0",
+                                      "libsdl2-gfx-1.0-0",      "sox",                 "libfluidsynth3"};
+    // The instruments' recordings are in every sound, so their licence travels with the game.
+    packages.push_back(fs::path(soundfont).filename() == "TimGM6mb.sf2" ? "timgm6mb-soundfont" : "fluid-soundfont-gm");
     fs::create_directories(outRoot + "/licenses");
-    for (const char* p : packages) {
+    for (const std::string& p : packages) {
         std::string from = std::string("/usr/share/doc/") + p + "/copyright";
-        if (!copyFile(from, outRoot + "/licenses/" + p + ".txt")) logLine(std::string("no licence text for ") + p);
+        if (!copyFile(from, outRoot + "/licenses/" + p + ".txt")) logLine("no licence text for " + p);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string source = "data", outRoot = "build/data";
+    std::string source = "data", outRoot = "build/data", soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     int jobs = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--source") source = argv[i + 1];
         else if (a == "--out") outRoot = argv[i + 1];
+        else if (a == "--soundfont") soundfont = argv[i + 1];
         else if (a == "--jobs") jobs = std::max(1, std::atoi(argv[i + 1]));
     }
     if (SDL_Init(0) != 0 || TTF_Init() != 0) {
@@ -148,7 +153,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> soundsOk{true};
     std::string tmp = outRoot + "/.contentgen-tmp";
     fs::create_directories(tmp);
-    std::thread soundThread([&] { soundsOk = makeSounds(out, tmp); });
+    std::thread soundThread([&] { soundsOk = makeSounds(out, tmp, soundfont); });
     std::vector<SceneResult> results(15);
     std::atomic<int> next{1};
     std::vector<std::thread> workers;
@@ -157,26 +162,30 @@ int main(int argc, char** argv) {
             for (int n = next++; n <= 15; n = next++) makeScene(out, n, catalogue, scenes[n].category, logo, results[size_t(n - 1)]);
         });
     bool ok = makeScreens(out, glyphs);
+    ok = makeIcons(out, glyphs) && ok;
     for (auto& t : workers) t.join();
     soundThread.join();
     fs::remove_all(tmp);
 
-    // Contact sheet: every background with its set A items, at a quarter of the size.
-    Image sheet(5 * 256, 3 * 150);
-    for (int n = 1; n <= 15; ++n) {
-        SceneResult& r = results[size_t(n - 1)];
-        ok = ok && r.ok;
-        if (r.background.w == 0) continue;
-        Image full = r.background;
-        for (auto& e : r.setA) full.draw(e.img, float(e.x), float(e.y));
-        // Full-size previews on request, for checking where the items ended up.
-        if (const char* dir = std::getenv("CONTENTGEN_PREVIEW"))
-            savePng(full, std::string(dir) + "/scene" + std::to_string(n) + ".png");
-        Image small = resized(full, 256, 150);
-        sheet.draw(small, float(((n - 1) % 5) * 256), float(((n - 1) / 5) * 150));
+    // Contact sheets: every background with the items of one set, at a quarter of the size.
+    const char* sheetNames[3] = {"contact_sheet.png", "contact_sheet_B.png", "contact_sheet_C.png"};
+    for (int set = 0; set < 3; ++set) {
+        Image sheet(5 * 256, 3 * 150);
+        for (int n = 1; n <= 15; ++n) {
+            SceneResult& r = results[size_t(n - 1)];
+            if (set == 0) ok = ok && r.ok;
+            if (r.background.w == 0) continue;
+            Image full = r.background;
+            for (auto& e : r.sets[set]) full.draw(e.img, float(e.x), float(e.y));
+            // Full-size previews on request, for checking where the items ended up.
+            if (const char* dir = std::getenv("CONTENTGEN_PREVIEW"))
+                savePng(full, std::string(dir) + "/scene" + std::to_string(n) + char('A' + set) + ".png");
+            Image small = resized(full, 256, 150);
+            sheet.draw(small, float(((n - 1) % 5) * 256), float(((n - 1) / 5) * 150));
+        }
+        ok = savePng(sheet, outRoot + "/" + sheetNames[set]) && ok;
     }
-    ok = savePng(sheet, outRoot + "/contact_sheet.png") && ok;
-    copyLicences(outRoot);
+    copyLicences(outRoot, soundfont);
     ok = ok && soundsOk;
     emoji.reset();
     TTF_Quit();

@@ -77,11 +77,14 @@ bool App::create(const AppConfig& config, std::string* error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint("SDL_AUDIODRIVER", "dummy");
     }
+    // The stop signals are the game's own (catchStopSignals): SDL must not take them over.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_InitSubSystem(SDL_PARTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
 
+    forgetShownMessages();
     App* app = new App();
     Impl& m = *app->impl_;
     m.config = config;

@@ -69,9 +69,20 @@ public:
     int setTimeout(double seconds, std::function<void()> fn);
     void cancelTimer(int id);
     void requestGarbageCollection() {}
-    // Tells the player why the program cannot go on: a message box on the desktop (nothing when
-    // headless or without a display); the message is logged to standard error as well.
+    // Tells the player something they must read before going on: a message box on the desktop.
+    // Headless runs and runs without a display show nothing; every message is logged and kept in
+    // messagesShown either way.
+    enum class MessageKind { ERROR, WARNING };
+    static void showMessage(MessageKind kind, const std::string& title, const std::string& message);
+    // Why the program cannot go on.
     static void showErrorMessage(const std::string& title, const std::string& message);
+    // The messages of this app, oldest first ("title: message").
+    static const std::vector<std::string>& messagesShown();
+
+    // SIGHUP, SIGINT and SIGTERM ask for a window close (the game saves, then the program ends
+    // normally) instead of killing the program. main calls it first of all; it also unblocks the
+    // three signals, so one sent before that moment is taken as soon as it is.
+    static void catchStopSignals();
 
     // Window size; the stage is stretched over it on each axis separately.
     void resizeWindow(int w, int h);

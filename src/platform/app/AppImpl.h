@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// The stop signal caught since the last call (0: none); the frame loop turns it into a close.
+int takeStopSignal();
+// A new app starts with no messages shown.
+void forgetShownMessages();
+
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <string>
 
 #include "platform/app/App.h"
 #include "platform/app/AppImpl.h"
+#include "platform/core/Log.h"
 #include "platform/input/KeyboardEvent.h"
 #include "platform/input/TextInput.h"
 
@@ -96,6 +99,11 @@ void App::Impl::pollSdl() {
         // A stop drops every touch; wheel notches from before it are stale as well.
         wheelNotches = 0;
         wheelStage = WheelStage::IDLE;
+    }
+    if (const int signal = takeStopSignal()) {
+        log::info(std::string("stop signal ") + (signal == SIGHUP ? "SIGHUP" : signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                  ": closing as the window would");
+        inputQueue.emplace_back(Kind::CLOSE);
     }
     SDL_Event e;
     auto activate = [&](bool on) {

@@ -1,6 +1,8 @@
 #include <SDL.h>
 
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -10,16 +12,58 @@
 
 namespace platform {
 
-// Only plain web addresses: no other scheme, no blanks or control characters that a shell or
-// a desktop handler could read differently.
-void App::showErrorMessage(const std::string& title, const std::string& message) {
-    log::error(message);
+namespace {
+std::vector<std::string>& shownMessages() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+std::atomic<int> pendingStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+
+void onStopSignal(int signal) { pendingStopSignal.store(signal); }
+}  // namespace
+
+void App::showMessage(MessageKind kind, const std::string& title, const std::string& message) {
+    if (kind == MessageKind::ERROR) log::error(message);
+    else log::warn(message);
+    shownMessages().push_back(title + ": " + message);
     if (exists() && instance().config().headless) return;
     const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+    SDL_Window* window = exists() ? instance().impl().window.get() : nullptr;
+    SDL_ShowSimpleMessageBox(kind == MessageKind::ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING,
+                             title.c_str(), message.c_str(), window);
+    // The box took the focus; the game must not stay paused as if the player had left it.
+    if (window) SDL_RaiseWindow(window);
 }
 
+void App::showErrorMessage(const std::string& title, const std::string& message) {
+    showMessage(MessageKind::ERROR, title, message);
+}
+
+const std::vector<std::string>& App::messagesShown() { return shownMessages(); }
+
+void App::catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&stops, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+int takeStopSignal() { return pendingStopSignal.exchange(0); }
+
+void forgetShownMessages() { shownMessages().clear(); }
+
+// Only plain web addresses: no other scheme, no blanks or control characters that a shell or
+// a desktop handler could read differently.
 bool App::openURL(const std::string& url) {
     bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
     bool clean = std::none_of(url.begin(), url.end(), [](char c) {

@@ -15,7 +15,7 @@ struct HttpRequest::Impl {
     std::function<void(int)> onComplete;
     std::function<void(const std::string&)> onError;
     double timeout = 10, waited = 0;
-    bool done = false, cancelled = false;
+    bool done = false, cancelled = false, timedOut = false;
     bool faked = false;
     CURL* easy = nullptr;
     long bodyBytes = 0;
@@ -116,6 +116,8 @@ void HttpRequest::cancel() {
 
 bool HttpRequest::isDone() const { return !impl_ || impl_->done; }
 
+bool HttpRequest::timedOut() const { return impl_ && impl_->timedOut; }
+
 void HttpRequest::setFake(Fake fake) { net().fake = std::move(fake); }
 
 int HttpRequest::numOpen() {
@@ -162,6 +164,7 @@ void HttpRequest::pumpAll(double seconds) {
                         outcomes.push_back({r, true, static_cast<int>(code), {}});
                     else
                         outcomes.push_back({r, false, 0, curl_easy_strerror(res)});
+                    impl->timedOut = res == CURLE_OPERATION_TIMEDOUT;
                     impl->done = true;
                 }
         }
@@ -184,7 +187,7 @@ void HttpRequest::pumpAll(double seconds) {
             continue;
         }
         if (impl.waited >= impl.timeout) {
-            impl.done = true;
+            impl.done = impl.timedOut = true;
             outcomes.push_back({r, false, 0, "timed out after " + std::to_string(impl.timeout) + " s"});
         }
     }

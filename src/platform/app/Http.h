@@ -16,6 +16,8 @@ public:
     ~HttpRequest();
     void cancel();
     bool isDone() const;
+    // The request ended because no answer came in time (its own time-out or the transfer's).
+    bool timedOut() const;
     static void pumpAll();  // the app calls this each frame (advances by the frame's step)
     // One poll that counts `seconds` toward the time-outs (tests step by hand).
     static void pumpAll(double seconds);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -152,8 +153,8 @@ void workerMain(std::shared_ptr<Job> job) {
 
 struct Statics {
     std::vector<AssetManager*> managers;
-    std::string baseDir;
-    bool baseKnown = false;
+    std::string dataDir;
+    bool dataKnown = false;
     // What an upload has been seen to cost lately, so a frame takes only what fits its budget.
     double uploadSecondsPerByte = UPLOAD_SECONDS_PER_BYTE;
 };
@@ -230,35 +231,49 @@ AssetManager::~AssetManager() {
     impl_->stopWorker();
 }
 
-void AssetManager::setBaseDir(const std::string& dir) {
-    statics().baseDir = dir;
-    while (statics().baseDir.size() > 1 && statics().baseDir.back() == '/') statics().baseDir.pop_back();
-    statics().baseKnown = true;
+void AssetManager::setDataDir(const std::string& dir) {
+    Statics& s = statics();
+    s.dataDir = dir;
+    while (s.dataDir.size() > 1 && s.dataDir.back() == '/') s.dataDir.pop_back();
+    s.dataKnown = true;
 }
 
-const std::string& AssetManager::baseDir() {
+std::string AssetManager::dataDirBeside(const std::string& executable) {
+    const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
+    const std::filesystem::path built = bin / "data";
+    const std::filesystem::path installed = (bin / ".." / "share" / "gloamstead").lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::is_directory(built, ec)) return built.string();
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    // Neither is there: name the one a player would look for.
+    return (bin.filename() == "bin" ? installed : built).string();
+}
+
+const std::string& AssetManager::dataDir() {
     Statics& s = statics();
-    if (!s.baseKnown) {
-        s.baseKnown = true;
+    if (!s.dataKnown) {
+        s.dataKnown = true;
         if (const char* data = std::getenv("GLOAMSTEAD_DATA"); data && *data) {
-            s.baseDir = parentOf(data);  // it names .../data; paths start with "data/"
+            setDataDir(data);
         } else {
             char buf[4096];
             ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-            s.baseDir = n > 0 ? parentOf(std::string(buf, static_cast<std::size_t>(n))) : ".";
+            setDataDir(n > 0 ? dataDirBeside(std::string(buf, static_cast<std::size_t>(n))) : "data");
         }
     }
-    return s.baseDir;
+    return s.dataDir;
 }
 
 std::string AssetManager::resolve(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
-    return baseDir() + "/" + path;
+    if (path == "data") return dataDir();
+    if (path.compare(0, 5, "data/") == 0) return dataDir() + path.substr(4);
+    return parentOf(dataDir()) + "/" + path;
 }
 
 void AssetManager::resetForTests() {
-    statics().baseKnown = false;
-    statics().baseDir.clear();
+    statics().dataKnown = false;
+    statics().dataDir.clear();
     statics().uploadSecondsPerByte = UPLOAD_SECONDS_PER_BYTE;
 }
 

@@ -24,10 +24,13 @@ public:
     AssetManager& operator=(const AssetManager&) = delete;
 
     float scale() const { return scale_; }
-    // Relative paths are resolved against this folder (the program's base: it holds data/).
-    static void setBaseDir(const std::string& dir);
-    static const std::string& baseDir();
+    // The game's paths start with "data/"; they resolve into this folder, whatever its name.
+    // Unless set, it is $GLOAMSTEAD_DATA, else the one beside the running program.
+    static void setDataDir(const std::string& dir);
+    static const std::string& dataDir();
     static std::string resolve(const std::string& path);
+    // "data" beside the program in a build tree, "../share/gloamstead" once installed.
+    static std::string dataDirBeside(const std::string& executable);
 
     void enqueue(const std::string& path);                                 // picture or XML
     void enqueue(const std::string& picturePath, const std::string& xmlPath);  // atlas

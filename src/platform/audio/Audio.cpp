@@ -222,7 +222,7 @@ double Sound::lengthMs() const { return impl_ ? impl_->lengthMs : 0; }
 std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, float volume, float pan) {
     AudioState& s = state();
     startMs = std::max(0.0, startMs);
-    loops = std::max(0, loops);
+    loops = std::max(-1, loops);
     auto inert = [&] { return std::make_shared<SoundChannel>(-1, 0, startMs, volume, pan, lengthMs(), loops); };
     if (!s.available || !impl_ || !impl_->chunk) return inert();
 
@@ -298,7 +298,7 @@ double SoundChannel::position() const {
     const double playedMs =
         1000.0 * static_cast<double>(s.channelBytes[channel_].load()) / (static_cast<double>(s.frequency) * s.frameBytes);
     const double span = lengthMs_ - startMs_;
-    if (loops_ > 0 && span > 0) return startMs_ + std::fmod(playedMs, span);
+    if (loops_ != 0 && span > 0) return startMs_ + std::fmod(playedMs, span);
     return std::min(lengthMs_, startMs_ + playedMs);
 }
 

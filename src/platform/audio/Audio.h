@@ -20,7 +20,8 @@ public:
     ~Sound();
     bool isLoaded() const;
     double lengthMs() const;
-    // Plays from `startMs`, `loops` extra times (0: once), volume 0..1, pan -1..1.
+    // Plays from `startMs`, `loops` extra times (0: once, -1: until stopped), volume 0..1, pan -1..1.
+    // The repeats follow each other sample-exact inside the mixer.
     // Returns a handle that may be inert (no device, no free channel); never null.
     std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0, float volume = 1, float pan = 0);
 
@@ -45,6 +46,7 @@ public:
     void setPan(float p);
     bool isPlaying() const;
     bool isStopped() const { return stopped_; }
+    int loops() const { return loops_; }
 
     // Internal.
     SoundChannel(int channel, uint64_t generation, double startMs, float volume, float pan, double lengthMs, int loops);

@@ -17,13 +17,14 @@ namespace platform {
 
 namespace {
 NativeTextInput* focused_ = nullptr;
+// Never destroyed: inputs held by the game's statics are destroyed at exit, after these would be.
 std::vector<NativeTextInput*>& liveInputs() {
-    static std::vector<NativeTextInput*> inputs;
-    return inputs;
+    static auto* inputs = new std::vector<NativeTextInput*>;
+    return *inputs;
 }
 std::function<void(NativeTextInput*)>& focusHandler() {
-    static std::function<void(NativeTextInput*)> handler;
-    return handler;
+    static auto* handler = new std::function<void(NativeTextInput*)>;
+    return *handler;
 }
 void setFocused(NativeTextInput* input) {
     if (focused_ == input) return;
@@ -74,10 +75,10 @@ uint64_t NativeTextInput::lookOfAll() {
     return h;
 }
 
-void NativeTextInput::setRestrict(const std::string& spec) {
-    restrict_ = spec;
+void NativeTextInput::setRestrict(const std::string& pattern) {
+    restrict_ = pattern;
     ranges_.clear();
-    std::u32string cs = utf8::decode(spec);
+    std::u32string cs = utf8::decode(pattern);
     restrictStartsAllowing_ = !cs.empty() && cs[0] == U'^';
     bool allowing = true;
     for (std::size_t i = 0; i < cs.size(); ++i) {

@@ -26,7 +26,7 @@ public:
     // Allowed characters as ranges and single characters, e.g. "A-Za-z " ; empty allows all.
     // A backslash takes the next character as it is ("\\-" is the dash); "^" switches to
     // characters that are refused.
-    void setRestrict(const std::string& spec);
+    void setRestrict(const std::string& pattern);
     const std::string& restrict() const { return restrict_; }
 
     const std::string& text() const { return text_; }
@@ -90,7 +90,7 @@ private:
     std::string font_ = "mulan";
     float fontSize_ = 24;
     uint32_t color_ = 0;
-    // Parsed restrict spec: inclusive ranges, each allowed or refused; the last match decides.
+    // Parsed restrict pattern: inclusive ranges, each allowed or refused; the last match decides.
     std::vector<std::pair<std::pair<char32_t, char32_t>, bool>> ranges_;
     bool restrictStartsAllowing_ = true;
     char32_t swallowNext_ = 0;

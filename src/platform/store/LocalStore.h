@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,20 +45,52 @@ private:
     std::variant<std::monostate, bool, int32_t, double, std::string, List> v_;
 };
 
-// A named key-value store kept in one file in the save folder. `set` changes memory only;
-// `flush` writes atomically (temporary file, fsync, rename, fsync of the folder), so a crash at
-// any moment leaves the old or the new file whole. A file that cannot be parsed is moved aside
-// under a timestamped name, reported, and the store opens empty.
+// A named key-value store kept in one file in the save folder. `set` changes memory only; `flush`
+// writes atomically (a temporary file of this process, fsync, rename, fsync of the folder), so a
+// crash at any moment leaves the old or the new file whole.
+//
+// Stores opened together (`openTogether`) are committed as one: every flush writes the same
+// generation number and commit id into all of them, writes every temporary file before it
+// renames the first, and keeps each file's previous version beside it (".prev"). Opening a set
+// that a crash left between two renames finishes that commit from its temporary files, or else
+// takes the stores that are ahead back to their previous versions.
+//
+// Reading is bounded (file size, nesting depth, text length). A file that does not parse is moved
+// aside under a timestamped name and the store opens empty; the others of its set are copied
+// aside under the same time stamp before anything is written over them. A value that cannot be
+// held (an integer out of range, an unknown tagged value) reads as null on its own, and a copy of
+// the file as it was read is kept.
 class LocalStore {
 public:
-    // Opens (or creates in memory) the store `name` in the save folder.
+    enum class OpenState {
+        NEW,        // no file yet
+        READ,       // read whole
+        REPAIRED,   // read, but some values could not be used; the file as read is kept (keptCopyPath)
+        SET_ASIDE,  // did not parse: moved to setAsidePath, the store opened empty
+        BLOCKED,    // could not be read or moved aside: left alone, and its set never writes
+    };
+
+    static constexpr std::size_t MAX_FILE_BYTES = 4u << 20;
+    static constexpr int MAX_DEPTH = 32;
+    static constexpr std::size_t MAX_TEXT_BYTES = 64u << 10;
+
+    // Opens (or creates in memory) the store `name` in the save folder, committed on its own.
     static std::shared_ptr<LocalStore> open(const std::string& name);
+    // Opens stores that are always committed as one, in this order.
+    static std::vector<std::shared_ptr<LocalStore>> openTogether(const std::vector<std::string>& names);
     // The folder all stores live in. Default: SDL's per-user folder; the command line or the
     // GLOAMSTEAD_SAVE_DIR environment variable override it.
     static void setSaveDir(const std::string& dir);
     static const std::string& saveDir();
+
+    // One running program per save folder: an exclusive lock held for the rest of the run and
+    // dropped by the system when the program ends, however it ends.
+    enum class SaveDirLock { HELD, IN_USE, UNAVAILABLE };
+    static SaveDirLock lockSaveDir(std::string* error = nullptr);
+    static bool holdsSaveDirLock();
+
     static void closeAll();  // tests: forget open stores
-    // Tests: forget open stores, the save folder and the test hooks.
+    // Tests: forget open stores, the save folder, its lock and the test hooks.
     static void resetForTests();
 
     const std::string& name() const { return name_; }
@@ -68,30 +101,70 @@ public:
     void remove(const std::string& key);
     void clear();
     std::vector<std::string> keys() const;
-    bool flush();  // true when the file was written whole
+    bool flush();  // commits this store's whole set; true when every file was written whole
     int flushCount() const { return flushCount_; }
+    // The generation of the last commit read or written (0: none, or a file from before them).
+    uint64_t generation() const { return generation_; }
 
-    // Test hook: makes the next flush fail just before the rename.
-    static void failNextRename(bool fail);
-    // True when the file on disk could not be read and was left alone (moving it aside failed):
-    // such a store never writes, so that nothing the player saved is overwritten.
-    bool isWriteBlocked() const { return writeBlocked_; }
+    OpenState openState() const { return state_; }
+    bool isWriteBlocked() const { return state_ == OpenState::BLOCKED; }
     // Where a damaged file was moved, empty when none was.
     const std::string& setAsidePath() const { return setAsidePath_; }
+    // Where a copy of the file as it was read was kept, empty when none was.
+    const std::string& keptCopyPath() const { return keptCopyPath_; }
+    // The last commit had not reached every store of the set when the program stopped, and this
+    // one was taken back to the commit before it.
+    bool wasRolledBack() const { return rolledBack_; }
+    // A reader had to reset values it could not use: keeps a copy of the file as it was read
+    // (before anything is written over it) and marks the store repaired.
+    void markRepaired();
+
+    // Tests: makes the next flush fail just before its first rename.
+    static void failNextRename(bool fail);
+    // Tests: the next commit stops after `steps` of its steps (each temporary file written, the
+    // previous versions kept, each file renamed) as if the program died there; with `kill` it
+    // really dies, by SIGKILL.
+    static void stopNextCommitForTests(int steps, bool kill = false);
+    static int commitStepsForTests(int stores) { return 2 * stores + 1; }
 
     // The encoding, for tools and tests: tagged JSON (ints and doubles kept apart, doubles exact).
-    static std::string encode(const std::map<std::string, StoreValue>& values);
+    struct Decoded {
+        std::map<std::string, StoreValue> values;
+        uint64_t generation = 0;
+        std::string commit;  // the same in every file of one commit
+        // One line per key holding a value that could not be used (it reads as null there).
+        std::vector<std::string> valueFaults;
+    };
+    static std::string encode(const std::map<std::string, StoreValue>& values, uint64_t generation = 0,
+                              const std::string& commit = "");
+    static bool decode(const std::string& text, Decoded& out, std::string* error = nullptr);
     static bool decode(const std::string& text, std::map<std::string, StoreValue>& out, std::string* error = nullptr);
 
     explicit LocalStore(std::string name);
 
 private:
+    enum class FileRead { MISSING, OK, UNREADABLE, DAMAGED };
+    static FileRead readFile(const std::string& path, std::string& text, Decoded& out, std::string& error);
+    static bool commit(const std::vector<LocalStore*>& stores);
+    static void bringBackToOneCommit(const std::vector<LocalStore*>& stores);
     void loadFromDisk();
+    bool finishFromTemporary(uint64_t generation, const std::string& commit);
+    bool rollBackTo(uint64_t generation, const std::string& commit);
+    bool keepCopyAsRead();
+    void take(Decoded&& decoded, std::string&& text);
+
     std::string name_;
+    std::vector<std::weak_ptr<LocalStore>> set_;  // the stores committed with this one, itself included
     std::map<std::string, StoreValue> values_;
     int flushCount_ = 0;
-    bool writeBlocked_ = false;
-    std::string setAsidePath_;
+    uint64_t generation_ = 0;      // of the values in memory
+    std::string commit_;           // id of the commit the values in memory come from
+    uint64_t diskGeneration_ = 0;  // of the file on disk now
+    OpenState state_ = OpenState::NEW;
+    bool rolledBack_ = false;
+    std::string stamp_;     // names files kept aside at this opening
+    std::string readText_;  // the file as read, until the first commit
+    std::string setAsidePath_, keptCopyPath_;
 };
 using LocalStorePtr = std::shared_ptr<LocalStore>;
 

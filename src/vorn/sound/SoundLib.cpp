@@ -47,7 +47,11 @@ void SoundLib::startPlayback(gxtkChannel& ch, double fromMs) {
         ch.state = gxtkChannel::IDLE;
         return;
     }
-    ch.channel = ch.sample->sound->play(fromMs, 0, static_cast<float>(ch.transform.volume),
+    // A loop played from its start repeats inside the mixer: restarting it on the completion event
+    // would leave a gap of a frame or more at every seam. After a resume mid-way it plays out once
+    // and the completion starts it again from the beginning.
+    const int repeats = ch.loops != 0 && fromMs <= 0 ? -1 : 0;
+    ch.channel = ch.sample->sound->play(fromMs, repeats, static_cast<float>(ch.transform.volume),
                                         static_cast<float>(ch.transform.pan));
     if (ch.channel)
         ch.channel->addEventListener(platform::EventType::SOUND_COMPLETE, this, &SoundLib::onSoundComplete);
