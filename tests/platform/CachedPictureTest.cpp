@@ -146,6 +146,9 @@ TEST_F(CachedPictureTest, TheScreenUnderADialogIsKeptUpToItsDimBackdrop) {
         {"the backdrop went lighter", [&] { dim->setAlpha(0.5f); }, 1},
         {"the dialog moved under the backdrop", [&] { layer->setChildIndex(panel.get(), 1); }, 1},
         {"something above the layer changed", [&] { sibling->setX(700); }, 0},
+        {"the backdrop hidden", [&] { dim->setVisible(false); }, 0},
+        {"the screen changed with no backdrop", [&] { item->setY(260); }, 0},
+        {"the backdrop shown again", [&] { dim->setVisible(true); }, 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -157,4 +160,33 @@ TEST_F(CachedPictureTest, TheScreenUnderADialogIsKeptUpToItsDimBackdrop) {
     dim->removeFromParent();  // the dialog closed: nothing is kept any more
     EXPECT_EQ(layer->cachedThrough(), nullptr);
     EXPECT_EQ(picturesMadeDrawing(), 0);
+}
+
+TEST_F(CachedPictureTest, AKeptSceneInsideAKeptScreenDrawsAsItsChildren) {
+    // The zoomed scene keeps its picture, and so does the screen around it under a dialog.
+    auto layer = std::make_shared<Sprite>();
+    stage().removeChildren();
+    layer->addChild(scene);
+    auto dim = std::make_shared<Quad>(1024.0f, 600.0f, 0x000000);
+    dim->setAlpha(0.7f);
+    layer->addChild(dim);
+    layer->addChild(image(pattern(300, 200, false), 360, 200));
+    stage().addChild(layer);
+    scene->setCacheAsPicture(true);
+    scene->setScale(1.4f);
+    layer->setCachedThrough(dim.get());
+    const std::function<void()> changes[] = {
+        [] {}, [&] { item->setX(170); }, [&] { dim->setAlpha(0.4f); }, [&] { scene->setX(150); }, [] {},
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        std::vector<uint32_t> cached;
+        picturesMadeDrawing(&cached);
+        layer->setCachedThrough(nullptr);
+        scene->setCacheAsPicture(false);
+        EXPECT_TRUE(cached == pixels());
+        scene->setCacheAsPicture(true);
+        layer->setCachedThrough(dim.get());
+    }
 }

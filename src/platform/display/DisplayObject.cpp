@@ -352,7 +352,8 @@ void DisplayObjectContainer::setCachedThrough(const DisplayObject* child) {
 
 int DisplayObjectContainer::cachedChildren() const {
     if (cacheAsPicture_) return numChildren();
-    return cachedThrough_ ? getChildIndex(cachedThrough_) + 1 : 0;
+    // A hidden backdrop keeps nothing: the screen beneath it is drawn as usual.
+    return cachedThrough_ && cachedThrough_->isDrawn() ? getChildIndex(cachedThrough_) + 1 : 0;
 }
 
 bool DisplayObjectContainer::childrenUnchangedSince(uint64_t stamp, int count) const {

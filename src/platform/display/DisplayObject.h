@@ -197,8 +197,8 @@ public:
     void setCacheAsPicture(bool on);
     bool cachesAsPicture() const { return cacheAsPicture_; }
     // The same for the children from the bottom up to and including `child` (a screen and the
-    // dim backdrop over it, under a dialog); the children above it draw as usual. Null stops it,
-    // and so does taking `child` away.
+    // dim backdrop over it, under a dialog); the children above it draw as usual. Nothing is
+    // kept while `child` is hidden; null stops it, and so does taking `child` away.
     void setCachedThrough(const DisplayObject* child);
     const DisplayObject* cachedThrough() const { return cachedThrough_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <deque>
 #include <vector>
 
 #include "platform/display/DrawList.h"
@@ -89,7 +90,9 @@ private:
     int tw_ = 0, th_ = 0;
     FirstDraw first_ = FirstDraw::NONE;
     bool abandoned_ = false;  // a cached picture that turned out not opaque: its draws are skipped
-    std::vector<Pass> saved_;  // passes put aside, reused so that nesting allocates nothing
+    // Passes put aside, reused so that nesting allocates nothing; a deque, so that a pass keeps
+    // its place (the list under way points into it) while a picture nested in it is drawn.
+    std::deque<Pass> saved_;
     int savedDepth_ = 0;
     bool lastCacheOpaque_ = false;
     int cacheRenders_ = 0;
