@@ -241,13 +241,18 @@ bool prepare(benchmark::State& state, const std::string& name, const std::functi
     if (harnessFor == name && harness) return true;
     harness.reset();
     harnessFor.clear();
-    harness = std::make_unique<GameHarness>();
+    // GLOAM_BENCH_WINDOW=1: a real window (DISPLAY) with the renderer the game would choose there,
+    // or the one GLOAMSTEAD_RENDERER names, to weigh an OpenGL on the processor against SDL's own.
+    GameHarness::Options options;
+    options.window = std::getenv("GLOAM_BENCH_WINDOW") != nullptr;
+    harness = std::make_unique<GameHarness>(options);
     if (!bootWithProfile(*harness) || !enter()) {
         state.SkipWithError(("could not reach " + name).c_str());
         harness.reset();
         return false;
     }
     harnessFor = name;
+    state.SetLabel(app().rendererName());
     // A look at what is being measured: GLOAM_BENCH_SHOTS names a folder for one picture each.
     if (const char* shots = std::getenv("GLOAM_BENCH_SHOTS")) app().saveScreenshot(std::string(shots) + "/" + name + ".png");
     return true;
