@@ -1,5 +1,6 @@
 // Containers that keep their picture: they draw exactly as their children would, and draw that
-// picture anew only when a child changes or the container moves on the target.
+// picture anew only after a child changed or the container moved on the target, once that stood
+// still for a frame.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,6 +69,16 @@ protected:
         return app().cachedPicturesDrawn() - before;
     }
 
+    // The frame of a change draws the children as usual; the next one, with nothing changed,
+    // makes the picture `made` times; both show what the children draw.
+    void expectKeptAfterAStillFrame(DisplayObjectContainer& c, int made) {
+        std::vector<uint32_t> px;
+        EXPECT_EQ(picturesMadeDrawing(&px), 0) << "the frame of the change";
+        EXPECT_TRUE(px == drawnDirectly(c));
+        EXPECT_EQ(picturesMadeDrawing(&px), made) << "the frame after";
+        EXPECT_TRUE(px == drawnDirectly(c));
+    }
+
     SpritePtr scene;
     ImagePtr item;
     QuadPtr sibling;
@@ -99,9 +110,7 @@ TEST_F(CachedPictureTest, ASceneDrawsAsItsChildrenAndAnewOnlyWhenTheyChangeOrItM
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.change();
-        std::vector<uint32_t> cached;
-        EXPECT_EQ(picturesMadeDrawing(&cached), s.picturesMade);
-        EXPECT_TRUE(cached == drawnDirectly(*scene));
+        expectKeptAfterAStillFrame(*scene, s.picturesMade);
     }
 }
 
@@ -153,9 +162,14 @@ TEST_F(CachedPictureTest, TheScreenUnderADialogIsKeptUpToItsDimBackdrop) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.change();
-        std::vector<uint32_t> cached;
-        EXPECT_EQ(picturesMadeDrawing(&cached), s.picturesMade);
-        EXPECT_TRUE(cached == drawnDirectly(*layer));
+        expectKeptAfterAStillFrame(*layer, s.picturesMade);
+    }
+    // A light pulsing beneath the backdrop changes every frame: no picture is made for it.
+    for (int i = 0; i < 4; ++i) {
+        item->setAlpha(0.9f - 0.1f * static_cast<float>(i));
+        std::vector<uint32_t> px;
+        EXPECT_EQ(picturesMadeDrawing(&px), 0);
+        EXPECT_TRUE(px == drawnDirectly(*layer));
     }
     dim->removeFromParent();  // the dialog closed: nothing is kept any more
     EXPECT_EQ(layer->cachedThrough(), nullptr);

@@ -187,7 +187,8 @@ public:
     void setMask(DisplayObjectPtr m);
 
     // Draws the children into a picture of their own and shows that picture until something in
-    // them changes or the container moves on the screen: for a layer that stays still while
+    // them changes or the container moves on the screen (made anew once that stood still for a
+    // frame; while it changes every frame they draw as usual): for a layer that stays still while
     // the frames around it change (a zoomed scene). The container's clip, mask and position may
     // change freely; its alpha must stay 1. Only children that cover their bounds with an
     // opaque picture (a scene with its background), or that are the first thing drawn on the

@@ -74,6 +74,12 @@ public:
     bool onBlack = false;  // drawn as the first thing on a cleared target
     bool opaque = false;
     uint64_t generation = 0;
+    // What the last frame asked for, kept or not: a picture is made only of what stood still.
+    bool seen = false;
+    int seenCount = 0;
+    uint64_t seenStamp = 0;
+    Matrix seenMatrix;
+    SDL_Rect seenArea{0, 0, 0, 0};
 };
 
 SdlRenderSupport::SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {}
@@ -163,16 +169,29 @@ bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, int count, 
     if (x1 <= x0 || y1 <= y0) return true;  // nothing of them on the target
     const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
 
+    // Nothing drawn yet on a target to be cleared: what the children leave uncovered is black.
+    const bool onBlack = first_ == FirstDraw::CLEAR;
+    bool current = unchanged && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
+                   cache->th == th_ && cache->inverted == inverted() && cache->onBlack == onBlack &&
+                   cache->generation == DisplayObject::redrawGeneration();
+    // The picture is made anew only once what it shows stood still since the last frame: while
+    // it changes every frame (a pulse beneath a dialog, a pan, a zoom) the children draw as usual,
+    // and then only where the frame changed.
+    const bool stoodStill = cache->seen && cache->seenCount == count && cache->seenMatrix == m &&
+                            sameRect(cache->seenArea, area) && container.childrenUnchangedSince(cache->seenStamp, count);
+    cache->seen = true;
+    cache->seenCount = count;
+    cache->seenStamp = DisplayObject::changeClock();
+    cache->seenMatrix = m;
+    cache->seenArea = area;
+    if (!current && !stoodStill) return false;
+
     const Uint32 opaqueFormat = TextureData::opaqueFormat();
     const Uint32 format = opaqueFormat ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     bool made = false;
     SDL_Texture* picture = cache->picture.get(r_, area.w, area.h, format, made);
     if (!picture) return false;
-    // Nothing drawn yet on a target to be cleared: what the children leave uncovered is black.
-    const bool onBlack = first_ == FirstDraw::CLEAR;
-    const bool current = unchanged && !made && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
-                         cache->th == th_ && cache->inverted == inverted() && cache->onBlack == onBlack &&
-                         cache->generation == DisplayObject::redrawGeneration();
+    current = current && !made;
     if (!current) {
         // Stamped before drawing: a change made while it draws is taken up next frame.
         cache->stamp = DisplayObject::changeClock();
