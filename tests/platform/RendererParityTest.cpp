@@ -281,3 +281,32 @@ TEST(RendererParityTest, TheAcceleratedRendererDrawsWhatTheSoftwareOneDraws) {
     EXPECT_LT(off / n, 0.01) << off << " pixels differ by more than 3";
     EXPECT_LT(far / n, 0.001) << far << " pixels differ by more than 48";
 }
+
+TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwareRenderer) {
+    VirtualDisplay x;
+    if (x.name().empty()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
+    ScopedEnv display("DISPLAY", x.name());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    AppConfig config;
+    config.audio = false;
+    std::string why, gl;
+    {
+        DriverAllocations unchecked;
+        config.acceptSoftwareGl = true;
+        ASSERT_TRUE(App::create(config, &why)) << why;
+        gl = App::instance().glRenderer();
+        App::destroy();
+    }
+    if (gl.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "the OpenGL here is not Mesa's llvmpipe (" << gl << ")";
+    // Asked for the richest level as the game asks: measured, SDL's software renderer draws this
+    // game at a fraction of the processor time Mesa's rasteriser takes.
+    config.acceptSoftwareGl = false;
+    {
+        DriverAllocations unchecked;
+        ASSERT_TRUE(App::create(config, &why)) << why;
+        EXPECT_EQ(App::instance().rendererName(), "software");
+        EXPECT_EQ(App::instance().rendererLevel(), 2);
+        App::destroy();
+    }
+    Juggler::resetMainForTests();
+}
