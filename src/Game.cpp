@@ -67,8 +67,10 @@ void Game::setUp() {
     TSaveGame::init();
     TSaveGame::loadAll();
     // The player hears of saved games that could not be read whole before anything is played.
-    if (const std::string notice = TSaveGame::damageNotice(); !notice.empty())
+    if (const std::string notice = TSaveGame::damageNotice(); !notice.empty()) {
         platform::App::showMessage(platform::App::MessageKind::WARNING, "Gloamstead", notice);
+        TSaveGame::writeBackRepaired();
+    }
     // The store counts slots from 1, loadPlayer from 0.
     if (TSaveGame::lastPlayer > 0) TSaveGame::loadPlayer(TSaveGame::lastPlayer - 1);
 

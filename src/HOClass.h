@@ -32,10 +32,19 @@ public:
     static constexpr unsigned int AS_MULTIPLE_ID = 6;
     static constexpr unsigned int AS_BG2_ID = 7;
     static constexpr int MAX_DISPLAYED_ITEMS = 3;
+    // The find list's texts stand centred on x 100, between the panel's edge and the clock
+    // gauge: no wider than this.
+    static constexpr float LIST_TEXT_W = 150;
     static constexpr double HINT_X = 100;
     static constexpr double HINT_Y = 520;
     // Texture coordinates of the top, bottom, left and right halves (corners TL, TR, BL, BR).
     static const std::array<std::array<platform::Point, 4>, 4> HALF_POINTS;
+    // The box a half picture is scaled to fill, centred in its slot, and the most it is enlarged.
+    static constexpr float HALF_FILL_W = 112;
+    static constexpr float HALF_FILL_H = 92;
+    static constexpr float HALF_MAX_ENLARGE = 4;
+    // Pixels at least this opaque count towards a half's visible part.
+    static constexpr uint32_t HALF_OPAQUE_ALPHA = 128;
 
     HOClass();
     virtual ~HOClass();
@@ -57,6 +66,15 @@ public:
     void onLevelComplete();
     virtual void setDisplayedItems();
     void readItemData(const pugi::xml_document* data);
+    // True when `tag` is one of the comma-separated tags (blanks around a tag ignored).
+    static bool hasTag(const std::string& tags, const std::string& tag);
+    // Whether item k can show as a half picture.
+    bool halvesShown(int k) const;
+    // The opaque part of one half (a HALF_POINTS row) of a picture, in the picture's units from the
+    // half's top-left corner; empty when the pixels are not at hand or the half is clear.
+    // `atlasPixels` stands in for the atlas's pixels when its texture did not keep them.
+    static platform::Rect halfOpaqueBounds(const platform::TexturePtr& texture, int half,
+                                           const platform::BitmapDataPtr& atlasPixels = nullptr);
     virtual void touchHOObjects(platform::TouchEvent& event);
     void getLogo();
     void getCoin(int targetID);
@@ -100,6 +118,9 @@ public:
     std::vector<unsigned int> itemTypeAr;
     std::vector<std::string> itemPluralAr;
     std::vector<std::string> itemDescriptionAr;  // empty: none
+    // Items whose halves would be unrecognisable slivers ("nohalf" among the tags): Half Baked
+    // never lists them.
+    std::vector<bool> itemNoHalfAr;
     std::vector<int> itemAsNormal;
     int itemCounting = 0;
     std::vector<int> itemCoins;

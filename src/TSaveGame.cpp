@@ -456,6 +456,14 @@ std::string TSaveGame::damageNotice() {
     return notice;
 }
 
+void TSaveGame::writeBackRepaired() {
+    using State = platform::LocalStore::OpenState;
+    const bool repaired = (_saveGame && _saveGame->openState() == State::REPAIRED) ||
+                          (_saveGameNewFeature && _saveGameNewFeature->openState() == State::REPAIRED);
+    // With a profile active, loading it saves anyway.
+    if (repaired && lastPlayer == 0) writeStores();
+}
+
 void TSaveGame::loadPlayer(int n) {
     if (!slotOk(n)) {
         platform::log::warn("loadPlayer: slot " + std::to_string(n) + " out of range");

@@ -204,6 +204,9 @@ public:
     // For the player, after loadAll: what could not be read and where the files as they were
     // found are kept; empty when everything was read whole.
     static std::string damageNotice();
+    // Once the copies are kept, stores in which values were reset are written back whole, so the
+    // next start neither meets the same fault nor tells the player again.
+    static void writeBackRepaired();
 
     // Resume getters: the running mode's saved values, checked before they are handed out.
     static int loadGameDifficulty();

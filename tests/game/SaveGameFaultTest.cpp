@@ -133,6 +133,35 @@ TEST_F(SaveFolderTest, OneBadValueCostsThatValueOnly) {
     EXPECT_EQ(h.readStore(TSaveGame::MAIN_STORE_NAME)->get("scoreArcade"), slots(100, 0, 300, 0, 0));
 }
 
+// With no profile active nothing else saves at start-up: the repaired stores are written back at
+// once, so the next start finds them whole and neither tells the player again nor keeps a copy.
+TEST_F(SaveFolderTest, ARepairedStoreIsToldAboutOnceWithNoProfileActive) {
+    const std::string main =
+        "{\"values\": {\"lastPlayer\": 0, \"usedSlot\": [true, false, false, false, false],"
+        " \"playerName\": [\"Ann\", \"\", \"\", \"\", \"\"], \"scoreArcade\": [99999999999, 0, 0, 0, 0]}}";
+    std::string again;
+    {
+        GameHarness h(seeded({{MAIN_FILE, main}}));
+        ASSERT_TRUE(h.boot());
+        ASSERT_EQ(TSaveGame::lastPlayer, 0);
+        expectToldAbout({TSaveGame::_saveGame->keptCopyPath()});
+        again = GameHarness::makeTempDir("again");
+        for (const auto& e : fs::directory_iterator(h.saveDir())) fs::copy(e.path(), fs::path(again) / e.path().filename());
+    }
+    GameHarness::Options o;
+    o.seedSaveDir = again;
+    GameHarness h(o);
+    ASSERT_TRUE(h.boot());
+    EXPECT_TRUE(platform::App::messagesShown().empty());
+    EXPECT_EQ(TSaveGame::_saveGame->openState(), LocalStore::OpenState::READ);
+    EXPECT_EQ(TSaveGame::playerName[0], "Ann");
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(h.saveDir())) kept += e.path().filename().string().find(".kept-") != std::string::npos;
+    EXPECT_EQ(kept, 1);
+    std::error_code ec;
+    fs::remove_all(again, ec);
+}
+
 // A kill between the two writes of a deletion once left the deleted profile's stars, score and
 // purchase in the second store, and the next profile made in that slot started with them.
 TEST_F(SaveFolderTest, ANewProfileNeverInheritsWhatADeletedOneLeftInItsSlot) {

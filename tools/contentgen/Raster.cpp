@@ -55,6 +55,14 @@ void Image::blend(int x, int y, Color c, float coverage) {
     d[3] = a + d[3] * (1 - a);
 }
 
+void Image::cut(int x0, int y0, int x1, int y1) {
+    for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+            float* p = at(x, y);
+            p[0] = p[1] = p[2] = p[3] = 0;
+        }
+}
+
 void Image::fillRect(float x0, float y0, float x1, float y1, Color c) {
     int ix0 = std::max(0, int(std::floor(x0))), iy0 = std::max(0, int(std::floor(y0)));
     int ix1 = std::min(w, int(std::ceil(x1))), iy1 = std::min(h, int(std::ceil(y1)));

@@ -33,6 +33,8 @@ struct Image {
     void clear(Color c);
     void blend(int x, int y, Color c, float coverage);  // "over" with straight colour c
     void fillRect(float x0, float y0, float x1, float y1, Color c);
+    // Makes the pixels x0 <= x < x1, y0 <= y < y1 fully transparent: a window cut into a frame.
+    void cut(int x0, int y0, int x1, int y1);
     void fillEllipse(float cx, float cy, float rx, float ry, Color c);
     void fillPolygon(const std::vector<float>& xy, Color c);  // x0 y0 x1 y1 ...
     // The same shapes with a colour per pixel, colorAt(x, y) at the pixel's centre: shading,

@@ -283,23 +283,14 @@ bool makeScreens(const Output& out, const Glyphs& g) {
         hintGlass.fillRoundRect(0, 0, 173, 48, 14, rgb(0x5A3A22));
         hintGlass.fillRoundRect(4, 4, 169, 44, 11, rgb(0xB8901A));
         // the window the fill shows through
-        for (int y = 12; y < 36; ++y)
-            for (int x = 2; x < 171; ++x) {
-                float* p = hintGlass.at(x, y);
-                p[0] = p[1] = p[2] = 0;
-                p[3] = 0;
-            }
+        hintGlass.cut(2, 12, 171, 36);
         hintGlass.fillRoundRect(4, 12, 169, 18, 3, Color{1, 1, 1, 0.25f});
         Image timerFill(16, 360);
         for (int y = 0; y < 360; ++y) timerFill.fillRect(0, float(y), 16, float(y + 1), mix(rgb(0xF0D040), rgb(0xE04020), y / 360.0f));
         Image timerGlass(32, 366);
         timerGlass.fillRoundRect(0, 0, 32, 366, 12, rgb(0x5A3A22));
         timerGlass.fillRoundRect(3, 2, 29, 364, 10, rgb(0xB8901A));
-        for (int y = 3; y < 363; ++y)
-            for (int x = 8; x < 24; ++x) {
-                float* p = timerGlass.at(x, y);
-                p[0] = p[1] = p[2] = p[3] = 0;
-            }
+        timerGlass.cut(8, 3, 24, 363);
         timerGlass.fillRect(9, 6, 12, 360, Color{1, 1, 1, 0.3f});
         Image skull = fit(g.emoji("1F480"), 48, 62);
         Image lighting(52, 40);
@@ -312,11 +303,7 @@ bool makeScreens(const Output& out, const Glyphs& g) {
         lens.fillRoundRect(0, 0, 240, 240, 24, rgb(0x5A3A22));
         lens.fillRoundRect(5, 5, 235, 235, 20, rgb(0xB8901A));
         lens.fillRoundRect(12, 12, 228, 228, 14, rgb(0x6A4A2A));
-        for (int y = 20; y < 220; ++y)
-            for (int x = 20; x < 220; ++x) {
-                float* p = lens.at(x, y);
-                p[0] = p[1] = p[2] = p[3] = 0;
-            }
+        lens.cut(20, 20, 220, 220);
         // A light well behind a find-list slot, so a black silhouette stands out on the dark panel.
         Image well(132, 108);
         well.fillRoundRect(0, 0, 132, 108, 16, rgb(0x8A6A40));
