@@ -6,7 +6,8 @@ PKGS=(build-essential cmake pkg-config
       libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       fonts-noto-color-emoji fonts-dejavu-core fonts-cabin fonts-lobstertwo fonts-quicksand unicode-data
-      sox libfluidsynth-dev fluid-soundfont-gm desktop-file-utils)
+      sox libfluidsynth-dev fluid-soundfont-gm desktop-file-utils
+      xvfb libgl1-mesa-dri libglx-mesa0)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/display/DisplayObject.h"
 #include "platform/display/TextureData.h"
 
 namespace platform {
@@ -106,6 +107,19 @@ void Texture::dispose() {
 }
 
 bool Texture::isDisposed() const { return root_ ? root_->isDisposed() : !data_; }
+
+void Texture::addViewer(DisplayObject* viewer) { viewers_.push_back(viewer); }
+
+void Texture::removeViewer(DisplayObject* viewer) {
+    auto it = std::find(viewers_.begin(), viewers_.end(), viewer);
+    if (it == viewers_.end()) return;
+    *it = viewers_.back();
+    viewers_.pop_back();
+}
+
+void Texture::pixelsChanged() {
+    for (DisplayObject* v : viewers_) v->setNeedsRedraw();
+}
 
 std::shared_ptr<Texture> Texture::fromBitmap(BitmapDataPtr bitmap, float scale, bool keepBitmap) {
     std::shared_ptr<Texture> t(new Texture());

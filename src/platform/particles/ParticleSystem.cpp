@@ -101,7 +101,10 @@ void ParticleSystem::pause() { emissionTime_ = 0; }
 void ParticleSystem::stop(bool clear) {
     emissionTime_ = 0;
     completePending_ = false;
-    if (clear) particles_.clear();
+    if (clear && !particles_.empty()) {
+        particles_.clear();
+        setNeedsRedraw();
+    }
 }
 
 bool ParticleSystem::isEmitting() const { return emissionTime_ > 0; }
@@ -146,6 +149,7 @@ void ParticleSystem::emit() {
 
 void ParticleSystem::advanceTime(double seconds) {
     if (disposed_ || seconds <= 0) return;
+    const bool had = !particles_.empty();
     const float dt = static_cast<float>(seconds);
     const ParticleConfig& c = config_;
     for (std::size_t i = 0; i < particles_.size();) {
@@ -189,6 +193,7 @@ void ParticleSystem::advanceTime(double seconds) {
             }
         }
     }
+    if (had || !particles_.empty()) setNeedsRedraw();
     if (completePending_ && particles_.empty()) {
         completePending_ = false;
         dispatchEventWith(EventType::COMPLETE);
