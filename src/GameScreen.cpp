@@ -7,6 +7,7 @@
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreenHelpers.h"
+#include "HOClass.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -346,12 +347,10 @@ bool GameScreen::checkLoadedFiles() {
     need(am->getTexture(bg) != nullptr, bg);
     pugi::xml_document* doc = am->getXml(data);
     need(doc != nullptr, data);
-    if (doc && missing.empty()) {
-        pugi::xml_node root = doc->document_element();
-        if (std::string(root.name()) != "psd2xml" || !root.child("item")) {
-            platform::log::error("level file " + data + " failed: no psd2xml root with items");
-            missing = data;
-        }
+    std::string why;
+    if (doc && missing.empty() && !HOClass::validateItemFile(*doc, &why)) {
+        platform::log::error("level file " + packXMLDataAr[selectedPack] + " failed: " + why);
+        missing = data;
     }
     if (missing.empty()) return true;
     loadFailure_ = "This level could not be loaded (" + missing + ").\nBack to the title screen.";

@@ -32,6 +32,8 @@ public:
     static constexpr unsigned int AS_MULTIPLE_ID = 6;
     static constexpr unsigned int AS_BG2_ID = 7;
     static constexpr int MAX_DISPLAYED_ITEMS = 3;
+    // No item corner of a scene item file lies farther out than this, either way.
+    static constexpr int MAX_ITEM_COORD = 10000;
     static constexpr double HINT_X = 100;
     static constexpr double HINT_Y = 520;
     // Texture coordinates of the top, bottom, left and right halves (corners TL, TR, BL, BR).
@@ -57,6 +59,9 @@ public:
     void onLevelComplete();
     virtual void setDisplayedItems();
     void readItemData(const pugi::xml_document* data);
+    // A scene item file the round can use: a <psd2xml> root with items whose corners are whole
+    // numbers within MAX_ITEM_COORD. Otherwise false, with the first bad item in `error`.
+    static bool validateItemFile(const pugi::xml_document& data, std::string* error = nullptr);
     virtual void touchHOObjects(platform::TouchEvent& event);
     void getLogo();
     void getCoin(int targetID);
