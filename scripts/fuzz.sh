@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and
 # runs them all at once, each for FUZZ_SECONDS (30 by default). The kept corpus and the generated
-# content (level list, language file, a scene, an atlas, the fire, a fresh save) are the seeds; new
+# content (level list, language file, scenes, atlases, the fire) are the seeds; new
 # inputs go to a scratch folder, never into the repository. Any finding fails the run: its input
 # is left in build-fuzz/findings/ to be added to fuzz/corpus/<target>/ once mended.
-# Usage: scripts/fuzz.sh DATA_DIR GAME_BINARY
+# Usage: scripts/fuzz.sh DATA_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DATA="$(realpath "$1")"
-GAME="$(realpath "$2")"
 SECONDS_EACH="${FUZZ_SECONDS:-30}"
 TARGETS=(local_store level_list language_file settings scene_items atlas_xml particle_config text_input)
 export CC=clang CXX=clang++
@@ -26,13 +25,6 @@ cp data/settings.xml "$work/seed-settings/"
 cp "$DATA/graphic/hd/HO1_data_A.xml" "$DATA/graphic/hd/HO7_data_B.xml" "$work/seed-scene_items/"
 cp "$DATA/graphic/hd/window.xml" "$DATA/graphic/hd/HO1_A.xml" "$work/seed-atlas_xml/"
 cp "$DATA/FireConfig.xml" "$DATA/FireConfig.pex" "$work/seed-particle_config/"
-# A save as the game writes it.
-save="$work/save"
-mkdir -p "$save"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$GAME" --headless --frames 120 --seed 1 --save-dir "$save" \
-  --data "$DATA" >/dev/null 2>&1 || true
-find "$save" -maxdepth 1 -type f -name '*.json' -exec cp {} "$work/seed-local_store/" \; 2>/dev/null || true
-find "$save" -maxdepth 1 -type f ! -name '*.log' ! -name '*.lock' -size -64k -exec cp {} "$work/seed-local_store/" \;
 
 started=$(date +%s)
 pids=()
