@@ -1,7 +1,12 @@
 #include "Credits.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include "MainMenuScreen.h"
 #include "Settings.h"
+#include "platform/assets/AssetManager.h"
 #include "vorn/Global.h"
 
 namespace {
@@ -13,6 +18,7 @@ constexpr float LEFT_X = 40, MIDDLE_X = 362, RIGHT_X = 690;
 constexpr float COLUMN_W = 310, RIGHT_W = 324;
 constexpr float FIRST_ROW_Y = 100, SECOND_ROW_Y = 250, THIRD_ROW_Y = 350;
 constexpr float TITLE_H = 40, TEXT_SIZE = 20, TITLE_SIZE = 30;
+constexpr float LICENCES_X = 420, LICENCES_W = 584;
 
 ExtendTextFieldPtr addText(platform::Sprite& parent, float x, float y, float w, float h, const std::string& text,
                            float size, uint32_t color, bool left = true) {
@@ -33,6 +39,34 @@ ExtendTextFieldPtr addNames(platform::Sprite& parent, float x, float y, float w,
     return t;
 }
 
+// The folder shown as the player would type it: absolute, the home folder as "~".
+std::string shownFolder(const std::string& dir) {
+    std::error_code ec;
+    std::string shown = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec).string();
+    if (ec || shown.empty()) shown = dir;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        const std::string h = std::string(home);
+        if (h != "/" && shown.compare(0, h.size(), h) == 0 && (shown.size() == h.size() || shown[h.size()] == '/'))
+            shown = "~" + shown.substr(h.size());
+    }
+    return shown;
+}
+
+// Shows `folder` on one line of the field; a name too long loses its start to "...".
+void fitFolderName(ExtendTextField& field, const std::string& folder) {
+    std::string shown = folder;
+    field.setText(shown);
+    auto fits = [&] {
+        const auto r = field.textBounds();
+        return field.layoutLines().size() == 1 && r.x >= -0.5f && r.x + r.width <= field.boxWidth() + 0.5f;
+    };
+    while (!fits() && shown.size() > 8) {
+        shown.erase(0, 1);
+        while (!shown.empty() && (static_cast<unsigned char>(shown[0]) & 0xC0) == 0x80) shown.erase(0, 1);
+        field.setText("..." + shown);
+    }
+}
+
 template <class T>
 void dropDisplay(std::shared_ptr<T>& obj) {
     if (obj) obj->removeFromParent(true);
@@ -42,6 +76,10 @@ void dropDisplay(std::shared_ptr<T>& obj) {
 }  // namespace
 
 Credits::Credits() = default;
+
+std::string Credits::licencesFolder() {
+    return shownFolder((std::filesystem::path(platform::AssetManager::dataDir()) / "licenses").string());
+}
 
 Credits::~Credits() { platform::EventDispatcher::removeAllListenersOf(this); }
 
@@ -69,7 +107,7 @@ void Credits::init() {
         logo->setPosition(512 - logo->width() / 2, 85);
         c.addChild(logo);
     }
-    rightsText = addText(c, MIDDLE_X, 218, COLUMN_W, 30, "Licences in data/licenses", 22, WHITE);
+    rightsText = addText(c, MIDDLE_X, 218, COLUMN_W, 30, "Licences in the data folder", 22, WHITE);
     rightsText->setItalic(true);
     rightsText->setSkewX(SLANT);
 
@@ -95,6 +133,10 @@ void Credits::init() {
     BGM_SFXInfo->setSkewX(SLANT);
 
     versionText = addText(c, 20, 562, 600, 30, Settings::Name + "  v. " + Settings::Version, 20, WHITE);
+    // Where the licence texts of the data folder this game runs from really are.
+    licencesText = addText(c, LICENCES_X, 562, LICENCES_W, 30, "", 20, WHITE, false);
+    licencesText->setHAlign(platform::HAlign::RIGHT);
+    fitFolderName(*licencesText, licencesFolder());
     creditsContainer->setVisible(false);
 }
 
@@ -110,7 +152,7 @@ void Credits::Kill() {
     dropDisplay(logo);
     for (auto* t : {&creditsTitle, &producerTitle, &producerText, &rightsText, &gameConceptTitle, &gameConceptText,
                     &leadArtistTitle, &leadArtistText, &programmersTitle, &programmersText, &graphicArtistTitle,
-                    &graphicArtisText, &BGM_SFXTitle, &BGM_SFXText, &BGM_SFXInfo, &versionText})
+                    &graphicArtisText, &BGM_SFXTitle, &BGM_SFXText, &BGM_SFXInfo, &versionText, &licencesText})
         dropDisplay(*t);
     dropDisplay(creditsContainer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "ExtendTextField.h"
 #include "platform/display/DisplayObject.h"
@@ -35,6 +36,10 @@ public:
     ExtendTextFieldPtr graphicArtistTitle, graphicArtisText;
     ExtendTextFieldPtr BGM_SFXTitle, BGM_SFXText, BGM_SFXInfo;
     ExtendTextFieldPtr versionText;
+    // The licence texts' folder, beside the version line.
+    ExtendTextFieldPtr licencesText;
+    // The folder of the licence texts in the data folder the game found, as shown.
+    static std::string licencesFolder();
 
     static constexpr uint32_t WHITE = 0xFFFFFF;
     static constexpr uint32_t RED = 0xFF0000;

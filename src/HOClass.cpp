@@ -76,6 +76,7 @@ void HOClass::init(const pugi::xml_document* data) {
     itemTypeAr.clear();
     itemPluralAr.clear();
     itemDescriptionAr.clear();
+    itemNoHalfAr.clear();
     itemAsNormal.clear();
     itemCoins.clear();
     itemMultiples.clear();
@@ -143,6 +144,7 @@ void HOClass::readItemData(const pugi::xml_document* data) {
         itemPosYAr.push_back(itemCoord(item, "locY").value_or(0));
         itemPluralAr.push_back(item.attribute("plural").as_string());
         itemDescriptionAr.push_back(item.attribute("description").as_string());
+        itemNoHalfAr.push_back(hasTag(tags, "nohalf"));
 
         const std::string commaLabel = comma == std::string::npos ? std::string() : name.substr(0, comma);
         if (tags.find("nm,mul") != std::string::npos) {
@@ -185,6 +187,24 @@ void HOClass::readItemData(const pugi::xml_document* data) {
         }
         ++index;
     }
+}
+
+bool HOClass::hasTag(const std::string& tags, const std::string& tag) {
+    std::size_t start = 0;
+    while (start <= tags.size()) {
+        std::size_t end = tags.find(',', start);
+        if (end == std::string::npos) end = tags.size();
+        std::size_t a = start, b = end;
+        while (a < b && tags[a] == ' ') ++a;
+        while (b > a && tags[b - 1] == ' ') --b;
+        if (tags.compare(a, b - a, tag) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool HOClass::halvesShown(int k) const {
+    return k >= 0 && k < static_cast<int>(itemNoHalfAr.size()) && !itemNoHalfAr[k];
 }
 
 void HOClass::buildPixelHitArea(const platform::BitmapDataPtr& bitmap) {
@@ -351,6 +371,7 @@ void HOClass::Kill() {
     itemPosXAr.clear();
     itemPosYAr.clear();
     itemTypeAr.clear();
+    itemNoHalfAr.clear();
     pixelHitArea.reset();
     hitAreaBitmap.reset();
     HOItem = nullptr;

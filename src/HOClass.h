@@ -38,6 +38,12 @@ public:
     static constexpr double HINT_Y = 520;
     // Texture coordinates of the top, bottom, left and right halves (corners TL, TR, BL, BR).
     static const std::array<std::array<platform::Point, 4>, 4> HALF_POINTS;
+    // The box a half picture is scaled to fill, centred in its slot, and the most it is enlarged.
+    static constexpr float HALF_FILL_W = 112;
+    static constexpr float HALF_FILL_H = 92;
+    static constexpr float HALF_MAX_ENLARGE = 4;
+    // Pixels at least this opaque count towards a half's visible part.
+    static constexpr uint32_t HALF_OPAQUE_ALPHA = 128;
 
     HOClass();
     virtual ~HOClass();
@@ -62,6 +68,15 @@ public:
     // A scene item file the round can use: a <psd2xml> root with items whose corners are whole
     // numbers within MAX_ITEM_COORD. Otherwise false, with the first bad item in `error`.
     static bool validateItemFile(const pugi::xml_document& data, std::string* error = nullptr);
+    // True when `tag` is one of the comma-separated tags (blanks around a tag ignored).
+    static bool hasTag(const std::string& tags, const std::string& tag);
+    // Whether item k can show as a half picture.
+    bool halvesShown(int k) const;
+    // The opaque part of one half (a HALF_POINTS row) of a picture, in the picture's units from the
+    // half's top-left corner; empty when the pixels are not at hand or the half is clear.
+    // `atlasPixels` stands in for the atlas's pixels when its texture did not keep them.
+    static platform::Rect halfOpaqueBounds(const platform::TexturePtr& texture, int half,
+                                           const platform::BitmapDataPtr& atlasPixels = nullptr);
     virtual void touchHOObjects(platform::TouchEvent& event);
     void getLogo();
     void getCoin(int targetID);
@@ -105,6 +120,9 @@ public:
     std::vector<unsigned int> itemTypeAr;
     std::vector<std::string> itemPluralAr;
     std::vector<std::string> itemDescriptionAr;  // empty: none
+    // Items whose halves would be unrecognisable slivers ("nohalf" among the tags): Half Baked
+    // never lists them.
+    std::vector<bool> itemNoHalfAr;
     std::vector<int> itemAsNormal;
     int itemCounting = 0;
     std::vector<int> itemCoins;

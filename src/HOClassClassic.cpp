@@ -8,6 +8,8 @@
 #include "ScoreManager.h"
 #include "TGlobalClass.h"
 #include "platform/core/Log.h"
+#include "HOClassHelpers.h"
+#include "platform/display/Image.h"
 #include "utilities/Spotlight.h"
 #include "vorn/Global.h"
 
@@ -30,17 +32,25 @@ bool HOClassClassic::onBonus() const {
     return gs && gs->bonusLevel;
 }
 
+bool HOClassClassic::listable(int k) const {
+    return TGlobalClass::gameMode != ConstClass::HALFBAKED_MODE || halvesShown(k);
+}
+
 void HOClassClassic::setUnusedIfEmpty() {
     auto& pool = TGlobalClass::unusedItemArClassic;
     if (!pool) pool = std::make_shared<IntList>();
-    if (!pool->empty()) return;
+    auto open = [this](int k) { return listable(k); };
+    if (std::any_of(pool->begin(), pool->end(), open)) return;
+    // A Half Baked bonus level can inherit a pool holding only items it never lists; those stay.
     for (int k : itemAsNormal)
-        if (!itemHOAr[k]->listed) pool->push_back(k);
+        if (!itemHOAr[k]->listed && listable(k) && std::find(pool->begin(), pool->end(), k) == pool->end())
+            pool->push_back(k);
 }
 
 void HOClassClassic::drawList(int count) {
     const bool wordList = TGlobalClass::HOMode == ConstClass::WORD_MODE;
     int entries = 0;
+    std::vector<int> open;  // pool positions this mode may list
     for (int i = 0; i < count; ++i) {
         if (wordList && !onBonus() && !itemMultiples.empty() && TGlobalClass::RandomRange(0, 7) == 0) {
             const int g = TGlobalClass::RandomRange(0, static_cast<int>(itemMultiples.size()) - 1);
@@ -54,8 +64,11 @@ void HOClassClassic::drawList(int count) {
         }
         setUnusedIfEmpty();
         auto& pool = *TGlobalClass::unusedItemArClassic;
-        if (pool.empty()) break;  // every normal item of the scene is listed already
-        const int r = TGlobalClass::RandomRange(0, static_cast<int>(pool.size()) - 1);
+        open.clear();
+        for (std::size_t p = 0; p < pool.size(); ++p)
+            if (listable(pool[p])) open.push_back(static_cast<int>(p));
+        if (open.empty()) break;  // every normal item of the scene that this mode shows is listed already
+        const int r = open[TGlobalClass::RandomRange(0, static_cast<int>(open.size()) - 1)];
         const int k = pool[r];
         pool.erase(pool.begin() + r);
         listedItemAr->push_back(k);
@@ -89,8 +102,44 @@ void HOClassClassic::initHOItems(int pack, int count, const platform::TextureAtl
     finishSceneItems();
 }
 
+void HOClassClassic::buildListWells() {
+    auto* layer = HOClassHelpers::gameLayer();
+    if (!layer) return;
+    GameScreen* gs = screen();
+    platform::TextureAtlasPtr ui = gs ? gs->gameAtlas : nullptr;
+    if (!ui && _global && _global->assetManager) ui = _global->assetManager->getTextureAtlas("game");
+    const bool pictured = ui && ui->hasTexture("list_well");
+    if (!pictured) platform::log::warnOnce("game atlas: no list_well picture; silhouettes sit on plain wells");
+    // Just above the list area, so every copy is drawn over its well.
+    int at = listedItemsPlace ? layer->getChildIndex(listedItemsPlace.get()) + 1 : 0;
+    const std::size_t slots = onBonus() ? std::min<std::size_t>(1, occupiedPlace.size()) : occupiedPlace.size();
+    for (std::size_t s = 0; s < slots; ++s) {
+        platform::DisplayObjectPtr well;
+        if (pictured) {
+            well = std::make_shared<platform::Image>(ui->getTexture("list_well"));
+        } else {
+            well = std::make_shared<platform::Quad>(LIST_WELL_W, LIST_WELL_H, LIST_WELL_COLOR);
+        }
+        well->setPivotX(well->width() / 2);
+        well->setPivotY(well->height() / 2);
+        well->setPosition(100, 150.0f + 120.0f * static_cast<float>(s));
+        well->setTouchable(false);
+        layer->addChildAt(well, at++);
+        listWells.push_back(std::move(well));
+    }
+}
+
+void HOClassClassic::Kill() {
+    for (auto& w : listWells)
+        if (w) w->removeFromParent(true);
+    listWells.clear();
+    HOClass::Kill();
+}
+
 void HOClassClassic::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) {
     HOClass::initUIObjects(atlas, listStyle, gameMode);
+    // Black silhouettes vanish on the dark list panel; each slot gets a light well behind it.
+    if (listStyle == ConstClass::SILHOUETTE_MODE) buildListWells();
     if (gameMode == ConstClass::NIGHT_MODE && isPictureStyle(listStyle) && _global && _global->_gameS) {
         // The darkness covers the scene right of the HUD column, above the list copies.
         spotFx = std::make_shared<utilities::Spotlight>(824.0f, 600.0f);

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "HOClass.h"
 
@@ -12,7 +14,15 @@ public:
     void initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) override;
     void setDisplayedItems() override;
     void addScore() override;
+    void Kill() override;
     void setUnusedIfEmpty();
+
+    // The light well behind each silhouette slot, when the picture for it is missing.
+    static constexpr float LIST_WELL_W = 132;
+    static constexpr float LIST_WELL_H = 108;
+    static constexpr uint32_t LIST_WELL_COLOR = 0xE8D9B5;
+    // The wells of a silhouette list, one per slot in use.
+    std::vector<platform::DisplayObjectPtr> listWells;
 
     // One word of an anagram entry, shuffled by one of the three rules (never left unchanged
     // unless no rule can change it).
@@ -21,6 +31,9 @@ public:
 
 private:
     bool onBonus() const;
+    // Whether this round may list normal item k (Half Baked keeps out items without usable halves).
+    bool listable(int k) const;
     void drawList(int count);
+    void buildListWells();
     bool resumed_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "ConstClass.h"
 #include "GameScreen.h"
@@ -81,7 +82,8 @@ void HOClass::buildListCopy(int position, int k, const platform::TextureAtlasPtr
     if (gameMode == ConstClass::MIRROR_MODE && TGlobalClass::gameDifficulty == ConstClass::CHALLENGE_DIFFICULTY &&
         TGlobalClass::HOMode == ConstClass::PICTURE_MODE && TGlobalClass::RandomRange(1, 10) < 4)
         d->setScaleX(-d->scaleX());
-    if (gameMode == ConstClass::HALFBAKED_MODE) updateHalfPicture(*copy);
+    // An item kept out of halves (only an older saved list can hold one) shows whole.
+    if (gameMode == ConstClass::HALFBAKED_MODE && halvesShown(k)) updateHalfPicture(*copy);
     if (auto* layer = gameLayer()) layer->addChild(d);
     itemDisplayUIAr.push_back(d);
     if (itemFileNameAr[k] == "chopsticks,nm") d->setRotation(90);
@@ -204,10 +206,58 @@ void HOClass::setDisplayedItems() {
 
 void HOClass::updateHalfPicture(HOObjects& copy) {
     const int h = TGlobalClass::RandomRange(0, 3);
-    if (!copy.image) return;
-    for (int v = 0; v < 4; ++v) copy.image->setTexCoords(v, HALF_POINTS[h][v]);
-    if (h <= 1)
-        copy.image->setScaleY(copy.image->scaleY() / 2);
-    else
-        copy.image->setScaleX(copy.image->scaleX() / 2);
+    if (!copy.image || !copy.display) return;
+    auto& image = *copy.image;
+    for (int v = 0; v < 4; ++v) image.setTexCoords(v, HALF_POINTS[h][v]);
+    const bool topOrBottom = h <= 1;
+
+    // The half in the picture's own units, with its origin at the half's top-left corner.
+    const float w = image.width(), ht = image.height();
+    const float halfW = topOrBottom ? w : w / 2, halfH = topOrBottom ? ht / 2 : ht;
+    platform::Rect bounds = halfOpaqueBounds(image.texture(), h, hitAreaBitmap);
+    if (bounds.width <= 0 || bounds.height <= 0) bounds = {0, 0, halfW, halfH};
+
+    // Uniform scale on screen: the opaque part fills the slot's box, within the display's own scale.
+    const float shown = std::max(std::abs(copy.display->scaleY()), 1e-3f);
+    float fill = std::min(HALF_FILL_W / bounds.width, HALF_FILL_H / bounds.height);
+    fill = std::min(fill, HALF_MAX_ENLARGE) / shown;
+    image.setScaleX(topOrBottom ? fill : fill / 2);
+    image.setScaleY(topOrBottom ? fill / 2 : fill);
+    // The opaque part's centre on the display's pivot, which is what the slot is centred on.
+    image.setX(copy.display->pivotX() - fill * (bounds.x + bounds.width / 2));
+    image.setY(copy.display->pivotY() - fill * (bounds.y + bounds.height / 2));
+}
+
+platform::Rect HOClass::halfOpaqueBounds(const platform::TexturePtr& texture, int half,
+                                         const platform::BitmapDataPtr& atlasPixels) {
+    if (!texture || texture->isPlaceholder()) return {};
+    auto bitmap = texture->rootBitmap();
+    if (!bitmap && texture->root() && atlasPixels) bitmap = atlasPixels;
+    if (!bitmap) return {};
+    const platform::Rect& r = texture->region();
+    int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+    int x1 = static_cast<int>(std::lround(r.x + r.width)), y1 = static_cast<int>(std::lround(r.y + r.height));
+    const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
+    if (half == 0) y1 = midY;
+    else if (half == 1) y0 = midY;
+    else if (half == 2) x1 = midX;
+    else x0 = midX;
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, bitmap->width()), y1 = std::min(y1, bitmap->height());
+    int bx0 = x1, by0 = y1, bx1 = x0 - 1, by1 = y0 - 1;
+    const auto& px = bitmap->pixels();
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* row = px.data() + static_cast<std::size_t>(y) * bitmap->width();
+        for (int x = x0; x < x1; ++x) {
+            if ((row[x] >> 24) < HALF_OPAQUE_ALPHA) continue;
+            bx0 = std::min(bx0, x), bx1 = std::max(bx1, x);
+            by0 = std::min(by0, y), by1 = std::max(by1, y);
+        }
+    }
+    if (bx1 < bx0) return {};
+    // Back to the picture's units (hd or sd), relative to the half's corner.
+    const float s = texture->scale() > 0 ? texture->scale() : 1.0f;
+    const float originX = r.x + (half == 3 ? r.width / 2 : 0), originY = r.y + (half == 1 ? r.height / 2 : 0);
+    return {(static_cast<float>(bx0) - originX) / s, (static_cast<float>(by0) - originY) / s,
+            static_cast<float>(bx1 + 1 - bx0) / s, static_cast<float>(by1 + 1 - by0) / s};
 }

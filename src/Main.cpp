@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "Achievement.h"
 #include "AdsClass.h"
@@ -48,8 +49,26 @@ void Main::shutDown() {
     utilities::Spotlight::resetForTests();
 }
 
+std::string Main::windowIconPath() {
+    namespace fs = std::filesystem;
+    const fs::path data(platform::AssetManager::dataDir());
+    const fs::path icon = fs::path("icons") / "hicolor" / "64x64" / "apps" / "gloamstead.png";
+    // The build tree keeps the icons in its data folder; an install puts them in share/icons,
+    // beside share/gloamstead.
+    for (const fs::path& p : {data / icon, data.parent_path() / icon}) {
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return {};
+}
+
 void Main::begin() {
     state_ = State::PROBING;
+    if (platform::App::exists()) {
+        const std::string icon = windowIconPath();
+        if (icon.empty()) platform::log::warnOnce("no window icon in the data folder or beside it");
+        else platform::App::instance().setWindowIcon(icon);
+    }
     probe(0);
 }
 

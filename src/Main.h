@@ -17,8 +17,11 @@ public:
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
 
-    // Starts the probe; the rest follows on later frames.
+    // Gives the window its icon, then starts the probe; the rest follows on later frames.
     void begin();
+    // The game's icon file for the window: in the data folder or, once installed, beside it.
+    // Empty when neither holds it.
+    static std::string windowIconPath();
 
     State state() const { return state_; }
     bool failed() const { return state_ == State::FAILED; }

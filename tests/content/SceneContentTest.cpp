@@ -389,22 +389,58 @@ TEST(SceneContent, HarderSetsTurnTheirItems) {
     }
 }
 
+// The categories whose items a scene's category set keeps out of its other items, by scene.
+std::map<int, std::set<std::string>> keptOutCategories() {
+    std::map<int, std::set<std::string>> out;
+    std::ifstream f(dataDir() + "/scenes.tsv");
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::string n, theme, cat, kept;
+        std::getline(in, n, '\t');
+        std::getline(in, theme, '\t');
+        std::getline(in, cat, '\t');
+        std::getline(in, kept, '\t');
+        if (n.empty() || !std::isdigit(static_cast<unsigned char>(n[0]))) continue;
+        std::istringstream parts(kept);
+        for (std::string c; std::getline(parts, c, ',');) {
+            while (!c.empty() && c.front() == ' ') c.erase(c.begin());
+            while (!c.empty() && (c.back() == ' ' || c.back() == '\r')) c.pop_back();
+            if (!c.empty()) out[std::stoi(n)].insert(c);
+        }
+    }
+    return out;
+}
+
 TEST(SceneContent, CategorySetStartsWithTwentyItemsOfTheSceneCategory) {
     auto categories = catalogueCategories();
     auto scenes = sceneCategories();
+    auto keptOut = keptOutCategories();
     ASSERT_EQ(scenes.size(), 15u);
+    std::set<std::string> known;
+    for (auto& [label, cat] : categories) known.insert(cat);
     for (int n = 1; n <= 15; ++n) {
         SCOPED_TRACE("scene " + std::to_string(n));
+        // Short enough for the list column's counter, and each kept-out category is a real one.
+        EXPECT_LE(scenes[n].size(), 14u) << scenes[n];
+        EXPECT_EQ(keptOut[n].count(scenes[n]), 0u);
+        for (const auto& c : keptOut[n]) EXPECT_EQ(known.count(c), 1u) << "\"" << c << "\" is no category";
         std::string error;
         auto items = readItems(dataDir() + "/graphic/hd/HO" + std::to_string(n) + "_data_C.xml", error);
         ASSERT_TRUE(error.empty()) << error;
         int seen = 0;
         for (const Item& it : items) {
-            if (it.kind != 1 || seen >= 20) continue;
-            EXPECT_EQ(categories[it.label], scenes[n]) << it.label;
+            if (it.kind != 1) continue;
+            if (seen < 20) {
+                EXPECT_EQ(categories[it.label], scenes[n]) << it.label;
+            } else {
+                // The unlisted items after them are no more of what the hunt asks for, nor look it.
+                EXPECT_NE(categories[it.label], scenes[n]) << it.label << " is unlisted";
+                EXPECT_EQ(keptOut[n].count(categories[it.label]), 0u) << it.label << " (" << categories[it.label] << ")";
+            }
             ++seen;
         }
-        EXPECT_EQ(seen, 20);
+        EXPECT_GE(seen, 20);
     }
 }
 

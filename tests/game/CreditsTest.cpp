@@ -8,6 +8,8 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace dialogtest;
 
@@ -78,6 +80,27 @@ TEST_F(CreditsTest, EveryLineFitsItsBoxAndTheSectionsKeepTheirLook) {
     EXPECT_EQ(c.programmersText->vAlign(), platform::VAlign::TOP);
     EXPECT_EQ(c.BGM_SFXText->vAlign(), platform::VAlign::TOP);
     EXPECT_TRUE(c.rightsText->italic());
+}
+
+TEST_F(CreditsTest, TheLicencesLineNamesTheFolderOfTheDataTheGameFound) {
+    auto& c = credits();
+    ASSERT_TRUE(c.licencesText);
+    const std::string shown = c.licencesText->text();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(c.licencesText->layoutLines().size(), 1u) << shown;
+    const auto r = c.licencesText->textBounds();
+    EXPECT_GE(r.x, -0.5f) << shown;
+    EXPECT_LE(r.x + r.width, c.licencesText->boxWidth() + 0.5f) << shown;
+    EXPECT_LE(c.licencesText->getBounds(nullptr).right(), 1024.5f);
+    // A long name loses only its start; what is left is the end of the real folder's name.
+    const std::string full = Credits::licencesFolder();
+    const std::string tail = shown.rfind("...", 0) == 0 ? shown.substr(3) : shown;
+    EXPECT_TRUE(shown.rfind("...", 0) == 0 || shown == full) << shown;
+    ASSERT_LE(tail.size(), full.size());
+    EXPECT_EQ(full.substr(full.size() - tail.size()), tail);
+    std::string folder = full;
+    if (folder.rfind("~", 0) == 0 && std::getenv("HOME")) folder = std::getenv("HOME") + folder.substr(1);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "fonts-noto-color-emoji.txt")) << folder;
 }
 
 TEST_F(CreditsTest, LeavingTheTitleEndsThePanelAndComingBackShowsANewClosedOne) {

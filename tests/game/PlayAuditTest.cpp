@@ -532,8 +532,12 @@ TEST_F(PlayAuditTest, EachClassicVariantShowsItsSceneAndListAsItShould) {
                     if (same) row = h2;
                 }
                 ASSERT_GE(row, 0);
-                EXPECT_FLOAT_EQ(row <= 1 ? img.scaleY() : img.scaleX(), 0.5f);
-                EXPECT_FLOAT_EQ(row <= 1 ? img.scaleX() : img.scaleY(), 1.0f);
+                // The half keeps its own proportions: the halved side at half the other's scale, the
+                // whole scaled up or down to fill the slot.
+                const float halved = row <= 1 ? img.scaleY() : img.scaleX();
+                const float other = row <= 1 ? img.scaleX() : img.scaleY();
+                EXPECT_GT(other, 0.0f);
+                EXPECT_FLOAT_EQ(halved * 2, other);
             } else if (!mirrored) {
                 EXPECT_FLOAT_EQ(img.texCoords(3).x, 1);
             }

@@ -219,3 +219,49 @@ TEST(SceneItemFileCheck, ACornerThatIsNoWholeNumberInReachNamesItsRow) {
 }
 
 }  // namespace
+
+// The tag that keeps an item out of half pictures rides along with the others: the kind and the
+// label stay what the other tags make them, and a damaged or stray tag neither counts nor crashes.
+TEST_F(SceneItemFileTest, TheHalfPictureMarkLeavesKindAndLabelAlone) {
+    struct Case {
+        const char* name;
+        unsigned int kind;
+        const char* label;
+        bool noHalf;
+    };
+    const Case cases[] = {
+        {"toothbrush,nm,nohalf", HOClass::AS_HO_OBJECT_ID, "toothbrush", true},
+        {"toothbrush,nm, nohalf ", HOClass::AS_HO_OBJECT_ID, "toothbrush", true},
+        {"toothbrush,nohalf,nm", HOClass::AS_HO_OBJECT_ID, "toothbrush", true},
+        {"toothbrush,nm", HOClass::AS_HO_OBJECT_ID, "toothbrush", false},
+        {"toothbrush,nm,nohalfx", HOClass::AS_HO_OBJECT_ID, "toothbrush", false},
+        {"toothbrush,nm,half", HOClass::AS_HO_OBJECT_ID, "toothbrush", false},
+        {"tie_1,nm,mul,nohalf", HOClass::AS_MULTIPLE_ID, "tie", true},
+        {"quillmoorlogo,nm,logo,nohalf", HOClass::AS_LOGO_ID, "quillmoorlogo", true},
+        {"rock 1,bg,nohalf", HOClass::AS_BG_ID, "rock 1", true},
+        {"nohalf", HOClass::AS_BG2_ID, "", true},
+        {",nohalf", HOClass::AS_BG2_ID, "", true},
+        {",,nm,,", HOClass::AS_HO_OBJECT_ID, "", false},
+        {"", HOClass::AS_BG2_ID, "", false},
+    };
+    std::string xml = "<psd2xml>";
+    for (const Case& c : cases) xml += std::string("<item name=\"") + c.name + "\" locX=\"300\" locY=\"10\"></item>";
+    xml += "</psd2xml>";
+    pugi::xml_document tagged;
+    ASSERT_TRUE(tagged.load_string(xml.c_str()));
+    HOClass round;
+    round.init(&tagged);
+    ASSERT_EQ(round.itemTypeAr.size(), std::size(cases));
+    ASSERT_EQ(round.itemNoHalfAr.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("\"") + cases[i].name + "\"");
+        EXPECT_EQ(round.itemTypeAr[i], cases[i].kind);
+        EXPECT_EQ(round.itemNameAr[i], cases[i].label);
+        EXPECT_EQ(round.itemNoHalfAr[i], cases[i].noHalf);
+        EXPECT_EQ(round.halvesShown(static_cast<int>(i)), !cases[i].noHalf);
+    }
+    // Marked or not, normal items stay listable for every other mode.
+    EXPECT_EQ(round.itemAsNormal, (std::vector<int>{0, 1, 2, 3, 4, 5, 11}));
+    EXPECT_FALSE(round.halvesShown(-1));
+    EXPECT_FALSE(round.halvesShown(static_cast<int>(std::size(cases))));
+}

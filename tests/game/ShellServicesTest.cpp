@@ -7,6 +7,7 @@
 #include "AchievementScreen.h"
 #include "AdsClass.h"
 #include "GDPRWindow.h"
+#include "Main.h"
 #include "Game.h"
 #include "MainMenuScreen.h"
 #include "TGlobalClass.h"
@@ -16,6 +17,7 @@
 #include "WrapperClass.h"
 #include "platform/app/Http.h"
 #include "platform/app/NativeExtension.h"
+#include "platform/assets/AssetManager.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
 #include "vorn/Global.h"
@@ -268,6 +270,32 @@ TEST_F(AdsTest, ARequestThatNeverAnswersIsClosedAndOnlyTheTicksShowTheReview) {
     AdsClass::checkTimeOut();
     EXPECT_FALSE(AdsClass::onCheckConnection);
     EXPECT_TRUE(AdsClass::reviewText->visible());
+}
+
+}  // namespace
+
+namespace {
+
+// The window icon comes from the data folder in a build tree and from share/icons beside
+// share/gloamstead once installed; without either the game starts without one.
+TEST(WindowIcon, IsFoundInTheBuildDataAndBesideAnInstalledDataFolder) {
+    namespace fs = std::filesystem;
+    const std::string before = platform::AssetManager::dataDir();
+    const fs::path built = Main::windowIconPath();
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(built.parent_path().parent_path().parent_path().parent_path().parent_path(), fs::path(before));
+
+    const fs::path root = GameHarness::makeTempDir("icon");
+    const fs::path data = root / "share" / "gloamstead";
+    const fs::path icon = root / "share" / "icons" / "hicolor" / "64x64" / "apps" / "gloamstead.png";
+    fs::create_directories(data);
+    platform::AssetManager::setDataDir(data.string());
+    EXPECT_EQ(Main::windowIconPath(), "");
+    fs::create_directories(icon.parent_path());
+    fs::copy_file(built, icon);
+    EXPECT_EQ(Main::windowIconPath(), icon.string());
+    platform::AssetManager::setDataDir(before);
+    fs::remove_all(root);
 }
 
 }  // namespace

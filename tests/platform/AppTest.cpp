@@ -143,3 +143,16 @@ TEST_F(AppTest, AppCanBeMadeAgainAfterDestroy) {
     app().showStats(true);
     stepFrames(40);
 }
+
+TEST_F(AppTest, TheWindowIconTakesAPictureFileAndRefusesWhatIsNone) {
+    const std::filesystem::path dir(saveDir());
+    auto icon = std::make_shared<BitmapData>(64, 64, 0xFF884422);
+    ASSERT_TRUE(icon->savePng((dir / "icon.png").string()));
+    EXPECT_TRUE(app().setWindowIcon((dir / "icon.png").string()));
+    // A missing file, a file that is no picture and a picture far too large for an icon.
+    { std::ofstream(dir / "text.png") << "not a picture"; }
+    auto huge = std::make_shared<BitmapData>(App::MAX_ICON_SIDE + 1, 4, 0xFF000000);
+    ASSERT_TRUE(huge->savePng((dir / "huge.png").string()));
+    for (const char* bad : {"missing.png", "text.png", "huge.png"}) EXPECT_FALSE(app().setWindowIcon((dir / bad).string())) << bad;
+    stepFrames(2);
+}

@@ -348,7 +348,8 @@ void keepReachable(const std::vector<Piece>& pieces, std::vector<size_t>& seq, s
 float logUniform(Rng& r, float lo, float hi) { return std::exp(r.range(std::log(lo), std::log(hi))); }
 
 bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<CatalogueItem>& cat,
-             const std::string& category, const Image& logo, std::vector<PlacedPicture>& placed) {
+             const SceneCategory& hunt, const Image& logo, std::vector<PlacedPicture>& placed) {
+    const std::string& category = hunt.name;
     Rng r(uint64_t(n) * 1000 + uint64_t(set));
     const SetRules rules = rulesFor(set);
 
@@ -356,6 +357,8 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
     std::vector<size_t> pool, categoryPool;
     for (size_t i = 0; i < cat.size(); ++i) {
         if (cat[i].glyph.w == 0) continue;
+        // The item hunt's other items never look like more of what it asks for.
+        if (set == 'C' && hunt.keptOut.count(cat[i].category)) continue;
         (cat[i].category == category ? categoryPool : pool).push_back(i);
     }
     r.shuffle(pool);
@@ -440,6 +443,8 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
             logLine("scene " + std::to_string(n) + "C: no room for the category items");
             return false;
         }
+        // The hunt lists twenty; one more of the category left unlisted would be a find that misses.
+        if (set == 'C' && k < categoryPool.size() && categoryPlaced >= 20) continue;
         if (!addItem(ci, ci.label + ",nm", "", NORMAL, 1.0f)) continue;
         Piece& pc = pieces.back();
         // Half Baked keeps out items whose halves would be slivers.
@@ -504,7 +509,7 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
 
 }  // namespace
 
-void makeScene(const Output& out, int n, const std::vector<CatalogueItem>& catalogue, const std::string& category,
+void makeScene(const Output& out, int n, const std::vector<CatalogueItem>& catalogue, const SceneCategory& category,
                const Image& logo, SceneResult& result) {
     Painter p(uint32_t(n) * 7919u + 17u);
     paintScene(p, n);

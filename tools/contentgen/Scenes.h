@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ struct SceneResult {
     bool ok = false;
 };
 
+// What a scene's item hunt asks for: its category, and the categories whose items could pass for
+// one of it and so never stand among the category set's other items.
+struct SceneCategory {
+    std::string name;
+    std::set<std::string> keptOut;
+};
+
 // Paints scene n (1..15), places its three item sets and writes its files.
-void makeScene(const Output& out, int n, const std::vector<CatalogueItem>& catalogue, const std::string& category,
+void makeScene(const Output& out, int n, const std::vector<CatalogueItem>& catalogue, const SceneCategory& category,
                const Image& logo, SceneResult& result);
 
 }  // namespace contentgen

@@ -66,7 +66,8 @@ bool readCatalogue(const std::string& path, std::vector<CatalogueItem>& out) {
 }
 
 struct SceneRow {
-    std::string theme, category;
+    std::string theme;
+    SceneCategory category;
 };
 
 bool readScenes(const std::string& path, std::map<int, SceneRow>& out) {
@@ -75,7 +76,17 @@ bool readScenes(const std::string& path, std::map<int, SceneRow>& out) {
     while (std::getline(f, line)) {
         auto cols = splitTabs(line);
         if (cols.size() < 3 || cols[0].empty() || !std::isdigit(static_cast<unsigned char>(cols[0][0]))) continue;
-        out[std::stoi(cols[0])] = {cols[1], cols[2]};
+        SceneRow row{cols[1], {cols[2], {}}};
+        // The fourth column lists the categories kept out of the category set, split by commas.
+        if (cols.size() > 3) {
+            std::istringstream kept(cols[3]);
+            for (std::string c; std::getline(kept, c, ',');) {
+                while (!c.empty() && (c.front() == ' ')) c.erase(c.begin());
+                while (!c.empty() && (c.back() == ' ' || c.back() == '\r')) c.pop_back();
+                if (!c.empty()) row.category.keptOut.insert(c);
+            }
+        }
+        out[std::stoi(cols[0])] = row;
     }
     return out.size() == 15;
 }

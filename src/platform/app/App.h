@@ -57,6 +57,10 @@ public:
 
     void quit();
     bool quitRequested() const;
+    // Gives the window the picture in a PNG file as its icon. False, with nothing changed, when
+    // the file cannot be read as a picture of at most MAX_ICON_SIDE pixels a side.
+    bool setWindowIcon(const std::string& path);
+    static constexpr int MAX_ICON_SIDE = 512;
     // Opens a web page in the browser: only addresses the program itself holds.
     bool openURL(const std::string& url);
     // One-shot timer on the frame clock; returns an id for cancelTimer.

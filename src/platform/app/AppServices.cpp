@@ -5,10 +5,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/app/App.h"
 #include "platform/app/AppImpl.h"
 #include "platform/core/Log.h"
+#include "platform/display/Texture.h"
 
 namespace platform {
 
@@ -64,6 +66,33 @@ void forgetShownMessages() { shownMessages().clear(); }
 
 // Only plain web addresses: no other scheme, no blanks or control characters that a shell or
 // a desktop handler could read differently.
+bool App::setWindowIcon(const std::string& path) {
+    std::string error;
+    auto bitmap = BitmapData::load(path, &error);
+    if (!bitmap) {
+        log::warnOnce("window icon " + path + ": " + (error.empty() ? "not readable" : error));
+        return false;
+    }
+    if (bitmap->width() < 1 || bitmap->height() < 1 || bitmap->width() > MAX_ICON_SIDE ||
+        bitmap->height() > MAX_ICON_SIDE) {
+        log::warnOnce("window icon " + path + ": " + std::to_string(bitmap->width()) + " x " +
+                      std::to_string(bitmap->height()) + " is no icon size");
+        return false;
+    }
+    if (!impl_->window) return false;
+    // The pixels are 0xAARRGGBB words, which is SDL's ARGB8888; SDL copies them for the window.
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+        SDL_CreateRGBSurfaceWithFormatFrom(bitmap->pixels().data(), bitmap->width(), bitmap->height(), 32,
+                                           bitmap->width() * 4, SDL_PIXELFORMAT_ARGB8888),
+        &SDL_FreeSurface);
+    if (!surface) {
+        log::warnOnce(std::string("window icon: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(impl_->window.get(), surface.get());
+    return true;
+}
+
 bool App::openURL(const std::string& url) {
     bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
     bool clean = std::none_of(url.begin(), url.end(), [](char c) {
