@@ -2,7 +2,7 @@
 
 ExtendTextField::ExtendTextField(int width, int height, const std::string& text, const std::string& fontName,
                                  double fontSize, uint32_t color, bool bold)
-    : platform::TextField(static_cast<float>(width), static_cast<float>(height), text, fontName,
+    : platform::TextField(static_cast<float>(width), static_cast<float>(height), convertLineBreaks(text), fontName,
                           static_cast<float>(fontSize), color, bold) {}
 
 std::string ExtendTextField::convertLineBreaks(const std::string& t) {

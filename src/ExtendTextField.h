@@ -5,8 +5,8 @@
 
 #include "platform/display/TextField.h"
 
-// A text field with tag fields; its text setter turns the language file's escaped line breaks
-// ("\" followed by "n") into real ones.
+// A text field with tag fields; its constructor and text setter turn the language file's escaped
+// line breaks ("\" followed by "n") into real ones.
 class ExtendTextField : public platform::TextField {
 public:
     ExtendTextField(int width, int height, const std::string& text, const std::string& fontName = "Verdana",

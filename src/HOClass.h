@@ -34,6 +34,9 @@ public:
     static constexpr int MAX_DISPLAYED_ITEMS = 3;
     // No item corner of a scene item file lies farther out than this, either way.
     static constexpr int MAX_ITEM_COORD = 10000;
+    // The find list's texts stand centred on x 100, between the panel's edge and the clock
+    // gauge: no wider than this.
+    static constexpr float LIST_TEXT_W = 150;
     static constexpr double HINT_X = 100;
     static constexpr double HINT_Y = 520;
     // Texture coordinates of the top, bottom, left and right halves (corners TL, TR, BL, BR).

@@ -37,11 +37,12 @@ void HOClassExpress::initUIObjects(const platform::TextureAtlasPtr& atlas, int l
         d->setTouchable(false);
         if (d->height() > 125) d->setScale(125.0f / d->height());
 
-        auto word = std::make_shared<ExtendTextField>(210, 90, wordEntryText(itemNameAr[k]), "mulan", 28, 0x000000);
+        auto word = std::make_shared<ExtendTextField>(static_cast<int>(LIST_TEXT_W), 90, wordEntryText(itemNameAr[k]),
+                                                      "mulan", 28, 0x000000);
         HOText = word.get();
         word->setHAlign(platform::HAlign::CENTER);
         word->setVAlign(platform::VAlign::CENTER);
-        word->setPivotX(105);
+        word->setPivotX(LIST_TEXT_W / 2);
         word->setPivotY(45);
         word->setTouchable(false);
         word->idx = k;

@@ -10,6 +10,20 @@ namespace {
 
 platform::Sprite* gameLayer() { return vorn::Global::getInstance()->_gameS.get(); }
 
+// A word entry's box in the find list, and in the memorise layout's cells; the pivot stays on
+// the box's centre, where the layout puts the entry.
+constexpr float LIST_BOX_W = 130, LIST_BOX_H = 90;
+constexpr float MEMORISE_BOX_W = 190, MEMORISE_BOX_H = 48;
+
+void setBox(ExtendTextField& e, float w, float h) {
+    e.setSize(w, h);
+    e.setPivotX(w / 2);
+    e.setPivotY(h / 2);
+}
+
+void useListBox(ExtendTextField& e) { setBox(e, LIST_BOX_W, LIST_BOX_H); }
+void useMemoriseBox(ExtendTextField& e) { setBox(e, MEMORISE_BOX_W, MEMORISE_BOX_H); }
+
 }  // namespace
 
 bool HOClassMemory::wordList() const { return TGlobalClass::HOMode == ConstClass::WORD_MODE; }
@@ -18,10 +32,10 @@ void HOClassMemory::initUIObjects(const platform::TextureAtlasPtr& atlas, int li
     HOClass::initUIObjects(atlas, listStyle, gameMode);
     // The base fills slots for the other rounds; this round lays its entries out in a row.
     setListedItems();
-    itemsFoundText = std::make_shared<platform::TextField>(500.0f, 100.0f, "", "mulan", 20.0f, 0xFFFFFF);
+    itemsFoundText = std::make_shared<platform::TextField>(LIST_TEXT_W, 100.0f, "", "mulan", 20.0f, 0xFFFFFF);
     itemsFoundText->setHAlign(platform::HAlign::CENTER);
     itemsFoundText->setVAlign(platform::VAlign::CENTER);
-    itemsFoundText->setPivotX(250);
+    itemsFoundText->setPivotX(LIST_TEXT_W / 2);
     itemsFoundText->setPivotY(50);
     itemsFoundText->setPosition(100, 300);
     itemsFoundText->setTouchable(false);
@@ -51,6 +65,7 @@ void HOClassMemory::setMemoryList(bool show) {
     if (!show) {
         for (auto& e : itemTextUIAr) {
             e->setVisible(false);
+            useListBox(*e);
             e->setPosition(100, 300);
         }
         for (auto& d : itemDisplayUIAr) {
@@ -65,6 +80,8 @@ void HOClassMemory::setMemoryList(bool show) {
             auto& e = itemTextUIAr[i];
             if (e->itemIsFound) continue;
             e->setColor(0xFFFFFF);
+            // Rows stand 50 apart: each entry keeps to one line of its cell.
+            useMemoriseBox(*e);
             // A lone last entry stands in the middle of the two columns.
             const float x = 400.0f + 200.0f * static_cast<float>(i % 2) + (i == n - 1 && i % 2 == 0 ? 100.0f : 0.0f);
             const float y = 200.0f + 50.0f * static_cast<float>(i / 2) + (n < 7 ? 30.0f : 0.0f);

@@ -47,10 +47,10 @@ void HOClassMemoryFlash::initUIObjects(const platform::TextureAtlasPtr& atlas, i
         }
         idxs.erase(idxs.begin() + r);
     }
-    itemsFoundText = std::make_shared<platform::TextField>(500.0f, 200.0f, "", "mulan", 25.0f, 0xFFFFFF);
+    itemsFoundText = std::make_shared<platform::TextField>(LIST_TEXT_W, 200.0f, "", "mulan", 25.0f, 0xFFFFFF);
     itemsFoundText->setHAlign(platform::HAlign::CENTER);
     itemsFoundText->setVAlign(platform::VAlign::CENTER);
-    itemsFoundText->setPivotX(250);
+    itemsFoundText->setPivotX(LIST_TEXT_W / 2);
     itemsFoundText->setPivotY(100);
     itemsFoundText->setPosition(100, 300);
     itemsFoundText->setTouchable(false);

@@ -42,10 +42,10 @@ void HOClassSpecial::initUIObjects(const platform::TextureAtlasPtr& atlas, int l
     setListedItems();
     for (auto& copy : itemUIAr)
         if (copy->image) copy->image->setVisible(false);
-    itemsFoundText = std::make_shared<platform::TextField>(500.0f, 150.0f, "", "mulan", 25.0f, 0xFFFFFF);
+    itemsFoundText = std::make_shared<platform::TextField>(LIST_TEXT_W, 150.0f, "", "mulan", 25.0f, 0xFFFFFF);
     itemsFoundText->setHAlign(platform::HAlign::CENTER);
     itemsFoundText->setVAlign(platform::VAlign::CENTER);
-    itemsFoundText->setPivotX(250);
+    itemsFoundText->setPivotX(LIST_TEXT_W / 2);
     itemsFoundText->setPivotY(75);
     itemsFoundText->setPosition(100, 300);
     itemsFoundText->setTouchable(false);

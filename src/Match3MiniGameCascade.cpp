@@ -1,6 +1,7 @@
 // The cascade on screen, the end of a cascade and of a play, and the idle hint.
 #include "Match3MiniGame.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Achievement.h"
@@ -82,7 +83,7 @@ void Match3MiniGame::tweenScoreText(int number, int points, float x, float y) {
     popup->setVisible(true);
     std::weak_ptr<platform::DisplayObject> weak = popup;
     auto rise = Juggler::main().tween(weak, 0.7, Transitions::EASE_OUT_EXPO);
-    rise->animate(TweenProperty::Y, y - 70);
+    rise->animate(TweenProperty::Y, std::max(y - POPUP_RISE, popup->pivotY()));
     rise->onComplete([weak] {
         if (auto p = weak.lock()) {
             p->setPosition(-300, -300);

@@ -1,6 +1,7 @@
 // The match-3 play: the HUD, the tick, touches on the tiles and buttons, and the swap.
 #include "Match3MiniGame.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Match3MiniGameHelpers.h"
@@ -44,8 +45,11 @@ void Match3MiniGame::showTarget(int slot) {
     auto& preview = targetPreviewAr[slot];
     if (match3Atlas) preview->setTexture(match3Atlas->getTexture(Match3Board::kindPicture(board_.targetType()[slot])));
     preview->readjustSize();
-    preview->setPivotX(preview->localBounds().width / 2);
-    preview->setPivotY(preview->localBounds().height / 2);
+    const platform::Rect size = preview->localBounds();
+    preview->setPivotX(size.width / 2);
+    preview->setPivotY(size.height / 2);
+    const float largest = std::max(size.width, size.height);
+    preview->setScale(largest > TARGET_PICTURE_MAX ? TARGET_PICTURE_MAX / largest : 1.0f);
 }
 
 void Match3MiniGame::drawMoveDisplay() {

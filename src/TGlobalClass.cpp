@@ -268,6 +268,7 @@ void TGlobalClass::BonusSuccess(int n) {
             "Congratulations! \nYour Stars have been Tripled (3x) for this level!\nKeep playing to earn more and unlock "
             "Minigames under EXTRAS menu!");
         wd->widgetNotifInfo->setY(200);
+        wd->fitSummaryInfo();
     }
     if (wd->starEarnedInfo) {
         wd->starEarnedInfo->setText("Your Stars: " + std::to_string(TSaveGame::currentPlayer.starEarned) + " (+" +

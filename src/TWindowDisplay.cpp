@@ -13,9 +13,11 @@ using namespace WindowLayout;
 
 namespace {
 
-constexpr float SLOT_W = 450, SLOT_H = 80;
-constexpr float SLOT_TOP = 160, SLOT_STEP = 66;
 constexpr const char* FONT = "mulan";
+// A light card behind the list-style samples, so the black silhouette reads on the dark frame;
+// a little lower than a row, so it keeps clear of the rules above and below.
+constexpr float SAMPLE_CARD = 56;
+constexpr uint32_t SAMPLE_CARD_COLOUR = 0xEFE6D2;
 
 }  // namespace
 
@@ -176,11 +178,16 @@ void TWindowDisplay::initializeWindow(int sceneId) {
         achievementNotif->setPosition(1500, 200);
         _global->_gameS->addChild(achievementNotif);
         const float pw = achievementNotif->width(), ph = achievementNotif->height();
-        achievementNotifTitle = makeText(pw - 30, ph / 2 - 20, "", 30, GOLD);
+        const float titleH = ph / 2 - 20;
+        achievementNotifTitle = makeText(pw - 30, titleH, "", 30, GOLD);
         achievementNotifTitle->setPosition(1500, 200 - 30);
         achievementNotifTitle->setVisible(true);
-        achievementNotifInfo = makeText(pw - 110, ph - 10, "", 20);
-        achievementNotifInfo->setPosition(1500, 200 + 10);
+        // The text takes the room between the title and the panel's border, so the two never
+        // meet and the text stays on the panel.
+        const float border = FRAME_BORDER * achievementNotif->scaleY();
+        const float infoTop = 200 - 30 + titleH / 2, infoBottom = 200 + ph / 2 - border;
+        achievementNotifInfo = makeText(pw - 110, infoBottom - infoTop, "", 20);
+        achievementNotifInfo->setPosition(1500, (infoTop + infoBottom) / 2);
         achievementNotifInfo->setVisible(true);
     } else {
         raise(achievementNotif);
@@ -194,7 +201,7 @@ void TWindowDisplay::initializeWindow(int sceneId) {
     // 5. The big frame's close button.
     if (first) {
         closeButton = makeButton("close_button", "", 30);
-        put(closeButton, CX + BIG_W / 2 - 20, CY - BIG_H / 2 + 20, false);
+        put(closeButton, CX + BIG_W / 2 - CLOSE_INSET, CY - BIG_H / 2 + CLOSE_INSET, false);
     } else {
         raise(closeButton);
     }
@@ -220,7 +227,7 @@ void TWindowDisplay::initializeWindow(int sceneId) {
         smallButtonRight = makeButton("button", lang("W_no_button"), 30);
         smallUniButton = makeButton("button", lang("W_moregames_button"), 27);
         smallCloseButton = makeButton("close_button", "", 30);
-        put(smallCloseButton, CX + SMALL_W / 2 - 20, CY - SMALL_H / 2 + 20, false);
+        put(smallCloseButton, CX + SMALL_W / 2 - CLOSE_INSET, CY - SMALL_H / 2 + CLOSE_INSET, false);
     } else {
         for (const platform::DisplayObjectPtr& w :
              widgets(arcadePercentageText, arcadeScoreText, arcadeBonusScoreText, arcadeBonusScoreTextSmall,
@@ -277,7 +284,7 @@ void TWindowDisplay::initializeWindow(int sceneId) {
 
 void TWindowDisplay::buildTitleWidgets() {
     for (int i = 0; i < 5; ++i) {
-        const float y = SLOT_TOP + SLOT_STEP * static_cast<float>(i);
+        const float y = rowY(PROFILE_ROW_TOP, PROFILE_ROW_STEP, i);
         chooseSlot = std::make_shared<platform::Quad>(SLOT_W, SLOT_H, WHITE);
         chooseSlot->setPivotX(SLOT_W / 2);
         chooseSlot->setPivotY(SLOT_H / 2);
@@ -288,12 +295,20 @@ void TWindowDisplay::buildTitleWidgets() {
         playerName = makeText(SLOT_W - 60, 50, "", 30);
         playerName->setPosition(CX, y);
         playerNameAr.push_back(playerName);
-        underline = std::make_shared<platform::Quad>(SLOT_W, 5, 0x000000);
+        underline = std::make_shared<platform::Quad>(SLOT_W, RULE_H, 0x000000);
         underline->setPivotX(SLOT_W / 2);
         underline->setTouchable(false);
-        put(underline, CX, y + SLOT_STEP / 2 - 6, false);
+        put(underline, CX, y + PROFILE_ROW_STEP / 2 - RULE_H, false);
         _global->_gameS->addChild(underline);
         underlineAr.push_back(underline);
+    }
+    for (platform::QuadPtr* card : {&pictureCard, &silhouetteCard}) {
+        *card = std::make_shared<platform::Quad>(SAMPLE_CARD, SAMPLE_CARD, SAMPLE_CARD_COLOUR);
+        (*card)->setPivotX(SAMPLE_CARD / 2);
+        (*card)->setPivotY(SAMPLE_CARD / 2);
+        (*card)->setTouchable(false);
+        (*card)->setVisible(false);
+        _global->_gameS->addChild(*card);
     }
     picture = makePicture("apple");
     picture->setTouchable(false);
@@ -309,7 +324,7 @@ void TWindowDisplay::buildTitleWidgets() {
         difficultyText = makeText(200, 40, lang(diffKeys[i]), 35);
         difficultyText->setHAlign(platform::HAlign::LEFT);
         difficultyTextAr.push_back(difficultyText);
-        difficultyInfo = makeText(350, 150, lang(infoKeys[i]), 25);
+        difficultyInfo = makeText(DIFFICULTY_INFO_W, DIFFICULTY_INFO_H, lang(infoKeys[i]), 25);
         difficultyInfo->setHAlign(platform::HAlign::LEFT);
         difficultyInfoAr.push_back(difficultyInfo);
     }
@@ -377,6 +392,10 @@ void TWindowDisplay::killTitleWidgets() {
     for (cSpritePtr* p : {&picture, &silhouette}) {
         if (*p) (*p)->removeFromParent(true);
         p->reset();
+    }
+    for (platform::QuadPtr* card : {&pictureCard, &silhouetteCard}) {
+        if (*card) (*card)->removeFromParent(true);
+        card->reset();
     }
     chooseSlot.reset();
     underline.reset();

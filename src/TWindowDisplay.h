@@ -52,6 +52,9 @@ public:
     // return true when they handled it.
     bool showInGameWindow(unsigned int code);
     bool onInGameButton(TNonStateButton& button);
+    // Draws the Arcade summary's tip, or the tripled-stars notice in its place, small enough to
+    // sit between the title and the scores.
+    void fitSummaryInfo();
 
 private:
     void openPause();
@@ -159,6 +162,7 @@ public:
     platform::QuadPtr chooseSlot, underline;
     ExtendTextFieldPtr playerName;
     cSpritePtr picture, silhouette;
+    platform::QuadPtr pictureCard, silhouetteCard;  // the light cards behind the two samples
     ExtendTextFieldPtr word;
     std::vector<ExtendTextFieldPtr> modeTextAr, difficultyTextAr, difficultyInfoAr;
     ExtendTextFieldPtr modeText, difficultyText, difficultyInfo;
@@ -174,10 +178,6 @@ public:
     static constexpr uint32_t GOLD = 0xD8B71E;
     static constexpr uint32_t YELLOW = 0xFFFF00;
     static constexpr uint32_t RED = 0xFF0000;
-    static constexpr int ARCADE_LEVELS = 150;
-
-    // Frame geometry on the stage (centres).
-    static constexpr float CX = 512, CY = 300;
 
 private:
     platform::TexturePtr texture(const std::string& name) const;

@@ -2,6 +2,8 @@
 #include "TWindowDisplay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "ConstClass.h"
 #include "Game.h"
@@ -47,7 +49,20 @@ void TWindowDisplay::continueArcade() {
 
 void TWindowDisplay::chooseGameSetting(platform::TouchEvent& e) {
     auto* slot = dynamic_cast<platform::DisplayObject*>(e.currentTarget());
-    if (!slot || !e.getTouch(slot, platform::TouchPhase::BEGAN)) return;
+    const platform::Touch* touch = slot ? e.getTouch(slot, platform::TouchPhase::BEGAN) : nullptr;
+    if (!touch) return;
+    // The slots are taller than the rows they stand for, so neighbours overlap: the tap goes to
+    // the shown row whose middle lies nearest to it.
+    float best = std::numeric_limits<float>::max();
+    for (const auto& s : chooseSlotAr) {
+        if (!s->visible()) continue;
+        const platform::Rect r = s->getBounds(nullptr);
+        const float d = std::abs(r.y + r.height / 2 - touch->globalY);
+        if (d < best) {
+            best = d;
+            slot = s.get();
+        }
+    }
     int value = -1;
     try {
         value = std::stoi(slot->name());

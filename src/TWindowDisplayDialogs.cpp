@@ -35,9 +35,10 @@ void TWindowDisplay::openSmallDialog(const std::string& title, const std::string
     showBackdropUnder(smallWidgetBG);
     put(smallWidgetBG, CX, CY);
     smallWidgetNotifMenu->setText(title);
-    put(smallWidgetNotifMenu, CX, CY - SMALL_H / 2 + 45);
+    put(smallWidgetNotifMenu, CX, SMALL_TITLE_Y);
     smallWidgetNotifInfo->setText(info);
-    put(smallWidgetNotifInfo, CX, CY - 25, !info.empty());
+    fitHeight(smallWidgetNotifInfo, bodyBottom(CY, SMALL_H) - bodyTop(CY, SMALL_H));
+    put(smallWidgetNotifInfo, CX, bodyY(CY, SMALL_H), !info.empty());
     // A frame button this dialog does not use must not keep a role from the one before.
     for (auto* b : {&smallButtonLeft, &smallButtonRight, &smallUniButton, &smallCloseButton}) hide(*b);
 }
@@ -47,17 +48,23 @@ void TWindowDisplay::showWindow(unsigned int code) {
     for (auto* b : {&buttonLeft, &buttonRight, &uniButton, &smallButtonLeft, &smallButtonRight, &smallUniButton})
         if (*b) (*b)->setEnabled(true);
     if (smallWidgetNotifInfo) smallWidgetNotifInfo->setFontSize(30);
+    // Summaries draw these smaller or larger; every other dialog wants their built sizes.
+    if (widgetNotifInfo) widgetNotifInfo->setFontSize(30);
+    if (arcadeBonusScoreTextSmall) arcadeBonusScoreTextSmall->setFontSize(20);
     if (!Create) return;
 
     if (showInGameWindow(code)) return;
     if (showExtrasWindow(code)) return;
 
-    const float smallButtonsY = CY + SMALL_H / 2 - 60;
+    const float smallButtonsY = SMALL_BUTTONS_Y;
     switch (code) {
         case TS::EXIT_WINDOW:
+            // A lone question: it and its answers stand together in the middle of the frame.
             openSmallDialog(lang("W_exit_title"), "");
-            placeButton(smallButtonLeft, lang("W_no_button"), NB::CANCELEXIT_BUTTON, CX - 120, smallButtonsY);
-            placeButton(smallButtonRight, lang("W_yes_button"), NB::CONFIRMEXIT_BUTTON, CX + 120, smallButtonsY);
+            put(smallWidgetNotifMenu, CX, LONE_TITLE_Y);
+            placeButton(smallButtonLeft, lang("W_no_button"), NB::CANCELEXIT_BUTTON, CX - SMALL_PAIR_DX, LONE_BUTTONS_Y);
+            placeButton(smallButtonRight, lang("W_yes_button"), NB::CONFIRMEXIT_BUTTON, CX + SMALL_PAIR_DX,
+                        LONE_BUTTONS_Y);
             smallUniButton->idx = NB::MOREGAMES_BUTTON;
             break;
         case TS::CHANGE_PLAYER:
@@ -76,16 +83,16 @@ void TWindowDisplay::showWindow(unsigned int code) {
         case TS::CONFIRMARCADE_NEWGAME:
             openSmallDialog(lang("W_confirmation_title"), "Do you really want to start a New Game?\nThis can't be undone.");
             placeButton(smallButtonLeft, lang("W_newgame_button"), NB::CONFIRM_ARCADE_NEWGAME_BUTTON,
-                        CX - 120, smallButtonsY);
-            placeButton(smallButtonRight, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX + 120, smallButtonsY);
+                        CX - SMALL_PAIR_DX, smallButtonsY);
+            placeButton(smallButtonRight, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX + SMALL_PAIR_DX, smallButtonsY);
             break;
         case TS::CREATE_NEW_PLAYER:
             openCreatePlayer();
             break;
         case TS::DELETE_PLAYER:
             openSmallDialog(lang("W_delete_profile_title"), lang("W_delete_profile_info"));
-            placeButton(smallButtonLeft, lang("W_no_button"), NB::NO_BUTTON, CX - 120, smallButtonsY);
-            placeButton(smallButtonRight, lang("W_yes_button"), NB::YES_BUTTON, CX + 120, smallButtonsY);
+            placeButton(smallButtonLeft, lang("W_no_button"), NB::NO_BUTTON, CX - SMALL_PAIR_DX, smallButtonsY);
+            placeButton(smallButtonRight, lang("W_yes_button"), NB::YES_BUTTON, CX + SMALL_PAIR_DX, smallButtonsY);
             break;
         case TS::USED_NAME_WARNING:
             openSmallDialog(lang("W_same_name_title"), lang("W_same_name_info"));
@@ -113,8 +120,8 @@ void TWindowDisplay::showWindow(unsigned int code) {
             if (isModeSavedGame(code)) {  // 102 is also MIRROR_MODE, which names no dialog
                 // One saved-game window serves every Extras mode and does not name it.
                 openSmallDialog(lang("W_continue_title"), lang("W_continue_info"));
-                placeButton(smallButtonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - 120, smallButtonsY);
-                placeButton(smallButtonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + 120, smallButtonsY);
+                placeButton(smallButtonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - SMALL_PAIR_DX, smallButtonsY);
+                placeButton(smallButtonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + SMALL_PAIR_DX, smallButtonsY);
                 smallCloseButton->idx = NB::CANCEL_BUTTON;
                 show(smallCloseButton);
             } else if (TS::isHelp(code)) {
@@ -127,17 +134,16 @@ void TWindowDisplay::showWindow(unsigned int code) {
 
 void TWindowDisplay::openHelp(unsigned int code) {
     const int place = static_cast<int>(code) - 41;
-    const float frameY = CY - 30;
     showBackdropUnder(widgetBG);
-    put(widgetBG, CX, frameY);
+    put(widgetBG, CX, HELP_FRAME_Y);
     widgetNotifMenu->setText(helpTitle.at(place));
-    put(widgetNotifMenu, CX, frameY - BIG_H / 2 + 45);
+    put(widgetNotifMenu, CX, titleY(HELP_FRAME_Y, BIG_H));
     widgetNotifInfo->setColor(WHITE);
     widgetNotifInfo->setVAlign(platform::VAlign::CENTER);
     widgetNotifInfo->setText(helpInfo.at(place));
-    put(widgetNotifInfo, CX, frameY + 20);
+    put(widgetNotifInfo, CX, bodyY(HELP_FRAME_Y, BIG_H));
     const char* okKey = code == static_cast<unsigned>(TS::EXPRESS_HELP) ? "W_ready_button" : "W_gotit_button";
-    placeButton(smallUniButton, lang(okKey), NB::OK_BUTTON, CX, 550);
+    placeButton(smallUniButton, lang(okKey), NB::OK_BUTTON, CX, buttonsY(HELP_FRAME_Y, BIG_H));
 }
 
 void TWindowDisplay::openHowToPlay() {
@@ -147,15 +153,15 @@ void TWindowDisplay::openHowToPlay() {
     put(notifMenu, CX, 35);
     const int place = ((helpPage % 9) + 9) % 9;
     widgetNotifMenu->setText(helpTitle.at(place));
-    put(widgetNotifMenu, CX, CY - BIG_H / 2 + 45);
+    put(widgetNotifMenu, CX, BIG_TITLE_Y);
     widgetNotifInfo->setColor(WHITE);
     widgetNotifInfo->setVAlign(platform::VAlign::TOP);
     widgetNotifInfo->setText(helpInfo.at(place));
-    put(widgetNotifInfo, CX, CY + 10);
+    put(widgetNotifInfo, CX, bodyTop(CY, BIG_H) + widgetNotifInfo->boxHeight() / 2);
     closeButton->idx = NB::CANCEL_BUTTON;
-    put(closeButton, CX + BIG_W / 2 - 20, CY - BIG_H / 2 + 20);
-    placeButton(buttonLeft, lang("W_prev_button"), NB::PREV_PAGE, CX - 150, CY + BIG_H / 2 - 50);
-    placeButton(buttonRight, lang("W_next_button"), NB::NEXT_PAGE, CX + 150, CY + BIG_H / 2 - 50);
+    put(closeButton, CX + BIG_W / 2 - CLOSE_INSET, CY - BIG_H / 2 + CLOSE_INSET);
+    placeButton(buttonLeft, lang("W_prev_button"), NB::PREV_PAGE, CX - BIG_PAIR_DX, BIG_BUTTONS_Y);
+    placeButton(buttonRight, lang("W_next_button"), NB::NEXT_PAGE, CX + BIG_PAIR_DX, BIG_BUTTONS_Y);
     hide(uniButton);
 }
 
@@ -164,27 +170,27 @@ void TWindowDisplay::openArcadeSaved() {
     showBackdropUnder(widgetBG);
     put(widgetBG, CX, CY);
     widgetNotifMenu->setText(lang("W_arcade_title"));
-    put(widgetNotifMenu, CX, CY - BIG_H / 2 + 45);
+    put(widgetNotifMenu, CX, BIG_TITLE_Y);
     std::string info = lang("W_arcade_info");
     if (auto at = info.find("150"); at != std::string::npos) info.replace(at, 3, std::to_string(n));
     widgetNotifInfo->setColor(WHITE);
     widgetNotifInfo->setVAlign(platform::VAlign::CENTER);
     widgetNotifInfo->setText(info);
-    put(widgetNotifInfo, CX, CY - 80);
+    put(widgetNotifInfo, CX, ARCADE_INFO_Y);
     if (redText) {
         redText->setText(lang("W_savegame_detected"));
-        put(redText, CX, CY + 40);
+        put(redText, CX, ARCADE_NOTICE_Y);
     }
     arcadePercentageText->setText(progressText(clampedArcadeLevel()));
-    put(arcadePercentageText, CX - 170, CY + 110);
+    put(arcadePercentageText, CX - SUMMARY_DX, ARCADE_SUMMARY_Y);
     arcadeScoreText->setText(lang("W_current_score") + "\n" +
                              TGlobalClass::addCommas(TSaveGame::currentPlayer.scoreArcade));
-    put(arcadeScoreText, CX + 170, CY + 110);
-    placeButton(buttonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - 150, CY + BIG_H / 2 - 45);
-    placeButton(buttonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + 150, CY + BIG_H / 2 - 45);
+    put(arcadeScoreText, CX + SUMMARY_DX, ARCADE_SUMMARY_Y);
+    placeButton(buttonLeft, lang("W_newgame_button"), NB::NEWGAME_BUTTON, CX - BIG_PAIR_DX, BIG_BUTTONS_Y);
+    placeButton(buttonRight, lang("W_continue_button"), NB::CONTINUE_BUTTON, CX + BIG_PAIR_DX, BIG_BUTTONS_Y);
     hide(uniButton);
     closeButton->idx = NB::CANCEL_BUTTON;
-    put(closeButton, CX + BIG_W / 2 - 20, CY - BIG_H / 2 + 20);
+    put(closeButton, CX + BIG_W / 2 - CLOSE_INSET, CY - BIG_H / 2 + CLOSE_INSET);
 }
 
 void TWindowDisplay::openProfileList() {
@@ -192,24 +198,24 @@ void TWindowDisplay::openProfileList() {
     showBackdropUnder(widgetBG);
     put(widgetBG, CX, CY);
     notifMenu->setText(lang("W_select_profile_title"));
-    put(notifMenu, CX, CY - BIG_H / 2 + 45);
-    const float buttonsY = CY + BIG_H / 2 - 45;
+    put(notifMenu, CX, BIG_TITLE_Y);
     buttonLeft->_text->setText(lang("W_delete_button"));
-    put(buttonLeft, CX - 220, buttonsY);
+    put(buttonLeft, CX - BIG_TRIO_DX, BIG_BUTTONS_Y);
     uniButton->_text->setText(lang("W_select_button"));
-    put(uniButton, CX, buttonsY);
+    put(uniButton, CX, BIG_BUTTONS_Y);
     buttonRight->_text->setText(lang("W_create_button"));
-    put(buttonRight, CX + 220, buttonsY);
+    put(buttonRight, CX + BIG_TRIO_DX, BIG_BUTTONS_Y);
     buttonLeft->setEnabled(false);
     bool allUsed = true;
     for (int i = 0; i < 5; ++i) {
-        show(chooseSlotAr[i]);
-        show(underlineAr[i]);
+        const float y = rowY(PROFILE_ROW_TOP, PROFILE_ROW_STEP, i);
+        put(chooseSlotAr[i], CX, y);
+        put(underlineAr[i], CX, y + PROFILE_ROW_STEP / 2 - RULE_H);
         auto& name = playerNameAr[i];
         name->setColor(WHITE);
         name->selected = false;
         name->setText(TSaveGame::usedSlot[i] ? TSaveGame::playerName[i] : lang("W_empty_text"));
-        show(name);
+        put(name, CX, y - RULE_H / 2);
         chooseSlotAr[i]->setName(std::to_string(i));
         allUsed = allUsed && TSaveGame::usedSlot[i];
     }
@@ -235,10 +241,10 @@ void TWindowDisplay::openProfileList() {
 
 void TWindowDisplay::openCreatePlayer() {
     openSmallDialog(lang("W_create_profile_title"), lang("W_create_profile_info"));
-    put(smallWidgetNotifInfo, CX, CY - 60);
-    const float buttonsY = CY + SMALL_H / 2 - 60;
-    placeButton(smallButtonLeft, lang("W_cancel_button"), NB::NO_BUTTON, CX - 120, buttonsY);
-    placeButton(smallButtonRight, lang("W_done_button"), NB::YES_BUTTON, CX + 120, buttonsY);
+    // The name field's top edge stands at the frame's middle; the prompt sits above it.
+    put(smallWidgetNotifInfo, CX, (bodyTop(CY, SMALL_H) + CY) / 2);
+    placeButton(smallButtonLeft, lang("W_cancel_button"), NB::NO_BUTTON, CX - SMALL_PAIR_DX, SMALL_BUTTONS_Y);
+    placeButton(smallButtonRight, lang("W_done_button"), NB::YES_BUTTON, CX + SMALL_PAIR_DX, SMALL_BUTTONS_Y);
     smallButtonRight->setEnabled(false);
     if (!inputName) return;
     inputName->setVisible(true);
@@ -275,9 +281,7 @@ void TWindowDisplay::hideSlots() {
 void TWindowDisplay::hideRowsAndSamples() {
     for (auto* list : {&modeTextAr, &difficultyTextAr, &difficultyInfoAr})
         for (auto& t : *list) hide(t);
-    hide(picture);
-    hide(silhouette);
-    hide(word);
+    hideAll(picture, silhouette, word, pictureCard, silhouetteCard);
 }
 
 void TWindowDisplay::hideBigFrame() {

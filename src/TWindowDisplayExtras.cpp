@@ -11,6 +11,7 @@
 #include "TGlobalClass.h"
 #include "TPlayer.h"
 #include "TSaveGame.h"
+#include "TWindowDisplayLayout.h"
 #include "TWindowDisplayWidgets.h"
 #include "TWindowState.h"
 #include "vorn/Global.h"
@@ -18,18 +19,27 @@
 using TS = TWindowState;
 using NB = TNonStateButton;
 using namespace WindowWidgets;
+using namespace WindowLayout;
 
 namespace {
-constexpr float SMALL_W = 520, SMALL_H = 320;
-constexpr float BIG_H = 460;
-constexpr float SLOT_H = 80;
-
-// Place of the Extras buttons: two columns, rows from the top of the frame.
+// The Extras page: the title with the star count, then on page 1 the notice and two rows of
+// mode buttons, on page 2 three rows; the buttons drawn a little smaller so the rows fit the
+// small frame with even gaps.
 constexpr float COLUMN_OFFSET = 112;
-constexpr float PAGE1_ROW_Y[2] = {330, 400};
-constexpr float PAGE2_ROW_Y[3] = {245, 318, 391};
-// The choice rows of the big frame, top to bottom, clear of its Cancel button.
-constexpr float CHOICE_ROW_Y[3] = {250, 330, 410};
+constexpr float MODE_BUTTON_SCALE = 0.85f;
+constexpr float MODE_ROW_H = BUTTON_H * MODE_BUTTON_SCALE, MODE_ROW_GAP = 8;
+constexpr float PAGE1_INFO_SIZE = 26, PAGE1_INFO_H = 64;
+constexpr float PAGE1_INFO_Y = bodyTop(CY, SMALL_H) + 4 + PAGE1_INFO_H / 2;
+constexpr float PAGE1_ROW_Y[2] = {PAGE1_INFO_Y + PAGE1_INFO_H / 2 + MODE_ROW_GAP + MODE_ROW_H / 2,
+                                  PAGE1_INFO_Y + PAGE1_INFO_H / 2 + 2 * MODE_ROW_GAP + 1.5f * MODE_ROW_H};
+constexpr float PAGE2_ROW_Y[3] = {bodyTop(CY, SMALL_H) + 10 + MODE_ROW_H / 2,
+                                  bodyTop(CY, SMALL_H) + 10 + MODE_ROW_GAP + 1.5f * MODE_ROW_H,
+                                  bodyTop(CY, SMALL_H) + 10 + 2 * MODE_ROW_GAP + 2.5f * MODE_ROW_H};
+// A row of a choice: the sample (on its card) beside the list style's name, the difficulty's
+// name beside its description, all within the row's rule.
+constexpr float SAMPLE_X = CX - 110, STYLE_TEXT_X = CX + 50;
+constexpr float SAMPLE_SCALE = 0.6f;
+constexpr float DIFFICULTY_NAME_X = CX - SLOT_W / 2 + 8;  // its left edge
 
 constexpr unsigned SURVIVAL_STARTS_AT_ONCE = 0;
 
@@ -134,7 +144,7 @@ void TWindowDisplay::placeExtrasOrnaments() {
     }
     put(prevArrow, CX - SMALL_W / 2 - 45, CY + 20);
     put(nextArrow, CX + SMALL_W / 2 + 45, CY + 20);
-    const float topY = CY - SMALL_H / 2 + 45;
+    const float topY = SMALL_TITLE_Y;
     put(star, CX + 120, topY);
     starEarnedInfo->setVAlign(platform::VAlign::CENTER);
     starEarnedInfo->setText(std::to_string(TSaveGame::currentPlayer.starEarned));
@@ -146,7 +156,7 @@ void TWindowDisplay::openExtrasPage() {
     openSmallDialog(lang("T_extras_text"), "");
     placeExtrasOrnaments();
     smallCloseButton->idx = NB::CANCEL_BUTTON;
-    put(smallCloseButton, CX + SMALL_W / 2 - 20, CY - SMALL_H / 2 + 20);
+    put(smallCloseButton, CX + SMALL_W / 2 - CLOSE_INSET, CY - SMALL_H / 2 + CLOSE_INSET);
     for (auto* b : {&classicButton, &memoryButton, &survivalButton, &flashButton}) show(*b);
     resetCheckUnlockColor();
     if (curExtrasPage) checkSecondExtrasPage();
@@ -156,8 +166,9 @@ void TWindowDisplay::openExtrasPage() {
 
 void TWindowDisplay::checkFirstPageExtras() {
     if (!classicButton) return;
+    smallWidgetNotifInfo->setFontSize(PAGE1_INFO_SIZE);
     smallWidgetNotifInfo->setText(lang("T_extras_notif"));
-    put(smallWidgetNotifInfo, CX, CY - 55);
+    put(smallWidgetNotifInfo, CX, PAGE1_INFO_Y);
     hide(magicLensBtn);
     hide(mirrorBtn);
     const ExtrasPlace places[] = {
@@ -166,7 +177,10 @@ void TWindowDisplay::checkFirstPageExtras() {
         {&survivalButton, "T_negative_text", NB::NEGATIVE_BUTTON, CX - COLUMN_OFFSET, PAGE1_ROW_Y[1]},
         {&flashButton, "T_night_text", NB::NIGHT_BUTTON, CX + COLUMN_OFFSET, PAGE1_ROW_Y[1]},
     };
-    for (const auto& p : places) placeButton(*p.button, lang(p.key), p.role, p.x, p.y);
+    for (const auto& p : places) {
+        placeButton(*p.button, lang(p.key), p.role, p.x, p.y);
+        (*p.button)->setScale(MODE_BUTTON_SCALE);
+    }
     smallCloseButton->idx = NB::CANCEL_BUTTON;
 }
 
@@ -181,7 +195,10 @@ void TWindowDisplay::checkSecondExtrasPage() {
         {&magicLensBtn, "T_lens_text", NB::MAGICLENS_BUTTON, CX - COLUMN_OFFSET, PAGE2_ROW_Y[2]},
         {&mirrorBtn, "T_mirror_text", NB::MIRRORED_BUTTON, CX + COLUMN_OFFSET, PAGE2_ROW_Y[2]},
     };
-    for (const auto& p : places) placeButton(*p.button, lang(p.key), p.role, p.x, p.y);
+    for (const auto& p : places) {
+        placeButton(*p.button, lang(p.key), p.role, p.x, p.y);
+        (*p.button)->setScale(MODE_BUTTON_SCALE);
+    }
 }
 
 void TWindowDisplay::resetCheckUnlockColor() {
@@ -206,7 +223,7 @@ void TWindowDisplay::checkUnlockNewExtras() {
 
 void TWindowDisplay::openExtrasInfo(bool offer) {
     const std::string price = std::to_string(EXTRAS_PRICE);
-    const float buttonsY = CY + SMALL_H / 2 - 60;
+    const float buttonsY = SMALL_BUTTONS_Y;
     if (!offer) {
         openSmallDialog("EXTRAS INFO", "Keep playing ARCADE mode to earn Stars! You need " + price +
                                            " Stars to unlock this minigame!\nCurrent Stars: " +
@@ -215,10 +232,10 @@ void TWindowDisplay::openExtrasInfo(bool offer) {
         return;
     }
     openSmallDialog("EXTRAS INFO", "Do you want to spend " + price + " Stars to unlock this minigame?");
-    placeButton(smallButtonLeft, lang("W_no_button"), NB::NO_BUTTON, CX - 120, buttonsY);
-    placeButton(smallButtonRight, lang("W_yes_button"), NB::YES_BUTTON, CX + 120, buttonsY);
+    placeButton(smallButtonLeft, lang("W_no_button"), NB::NO_BUTTON, CX - SMALL_PAIR_DX, buttonsY);
+    placeButton(smallButtonRight, lang("W_yes_button"), NB::YES_BUTTON, CX + SMALL_PAIR_DX, buttonsY);
     smallCloseButton->idx = NB::CANCEL_BUTTON;
-    put(smallCloseButton, CX + SMALL_W / 2 - 20, CY - SMALL_H / 2 + 20);
+    put(smallCloseButton, CX + SMALL_W / 2 - CLOSE_INSET, CY - SMALL_H / 2 + CLOSE_INSET);
 }
 
 // The big frame of the list-style and difficulty choices, with its rows cleared.
@@ -226,21 +243,22 @@ void TWindowDisplay::openChoiceFrame(const char* titleKey, const char* infoKey) 
     showBackdropUnder(widgetBG);
     put(widgetBG, CX, CY);
     notifMenu->setText(lang(titleKey));
-    put(notifMenu, CX, CY - BIG_H / 2 + 45);
+    put(notifMenu, CX, BIG_TITLE_Y);
     notifInfo->setColor(WHITE);
     notifInfo->setText(lang(infoKey));
-    put(notifInfo, CX, CY - BIG_H / 2 + 105);
+    put(notifInfo, CX, (bodyTop(CY, BIG_H) + CHOICE_ROW_TOP) / 2);
     hideSlots();
     hideRowsAndSamples();
 }
 
-// Shows choice slot i carrying `code` with its rule; returns the row's y.
+// Shows choice slot i carrying `code` with its rule; returns the y where the row's content
+// stands, the middle of the row above its rule.
 float TWindowDisplay::placeChoiceSlot(std::size_t i, int code) {
-    const float y = CHOICE_ROW_Y[i];
+    const float y = rowY(CHOICE_ROW_TOP, CHOICE_ROW_STEP, static_cast<int>(i));
     chooseSlotAr[i]->setName(std::to_string(code));
     put(chooseSlotAr[i], CX, y);
-    put(underlineAr[i], CX, y + SLOT_H / 2 - 6);
-    return y;
+    put(underlineAr[i], CX, y + CHOICE_ROW_STEP / 2 - RULE_H);
+    return y - RULE_H / 2;
 }
 
 // The choice frames share one Cancel button in place of the frame's other buttons.
@@ -248,7 +266,7 @@ void TWindowDisplay::closeChoiceFrame() {
     for (auto* b : {&buttonLeft, &buttonRight, &closeButton}) hide(*b);
     hide(widgetNotifMenu);
     hide(widgetNotifInfo);
-    placeButton(uniButton, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX, CY + BIG_H / 2 - 45);
+    placeButton(uniButton, lang("W_cancel_button"), NB::CANCEL_BUTTON, CX, BIG_BUTTONS_Y);
 }
 
 void TWindowDisplay::openStyleChoice(unsigned int code) {
@@ -262,11 +280,18 @@ void TWindowDisplay::openStyleChoice(unsigned int code) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const float y = placeChoiceSlot(i, rows[i].code);
         modeTextAr[i]->setText(lang(rows[i].key));
-        put(modeTextAr[i], CX + 50, y);
-        const float sampleX = CX - 120;
-        if (rows[i].code == ConstClass::PICTURE_MODE) put(picture, sampleX, y);
-        else if (rows[i].code == ConstClass::SILHOUETTE_MODE) put(silhouette, sampleX, y);
-        else put(word, sampleX, y);
+        put(modeTextAr[i], STYLE_TEXT_X, y);
+        if (rows[i].code == ConstClass::PICTURE_MODE) {
+            put(pictureCard, SAMPLE_X, y);
+            picture->setScale(SAMPLE_SCALE);
+            put(picture, SAMPLE_X, y);
+        } else if (rows[i].code == ConstClass::SILHOUETTE_MODE) {
+            put(silhouetteCard, SAMPLE_X, y);
+            silhouette->setScale(SAMPLE_SCALE);
+            put(silhouette, SAMPLE_X, y);
+        } else {
+            put(word, SAMPLE_X, y);
+        }
     }
     closeChoiceFrame();
 }
@@ -283,10 +308,12 @@ void TWindowDisplay::openDifficultyChoice(unsigned int code) {
     openChoiceFrame("W_gamedifficulty_title", "W_gamedifficulty_info");
     for (int i = 0; i < 3; ++i) {
         const float y = placeChoiceSlot(i, codes[i]);
-        difficultyTextAr[i]->setText(lang(names[i]));
-        put(difficultyTextAr[i], CX - 150, y);
-        difficultyInfoAr[i]->setText(lang(flash ? flashInfos[i] : infos[i]));
-        put(difficultyInfoAr[i], CX + 120, y);
+        auto& name = difficultyTextAr[i];
+        name->setText(lang(names[i]));
+        put(name, DIFFICULTY_NAME_X + name->boxWidth() / 2, y);
+        auto& info = difficultyInfoAr[i];
+        info->setText(lang(flash ? flashInfos[i] : infos[i]));
+        put(info, DIFFICULTY_INFO_X + info->boxWidth() / 2, y);
     }
     closeChoiceFrame();
 }

@@ -18,6 +18,7 @@
 #include "TNonStateButton.h"
 #include "TSaveGame.h"
 #include "TWindowDisplay.h"
+#include "TWindowDisplayLayout.h"
 #include "TWindowDisplayWidgets.h"
 #include "TWindowState.h"
 #include "WrapperClass.h"
@@ -25,21 +26,33 @@
 #include "vorn/SoundAsset.h"
 
 using namespace WindowWidgets;
+using namespace WindowLayout;
 
 namespace {
 
 using WS = TWindowState;
 using BTN = TNonStateButton;
 
-// Where the two frames stand on the stage (their centres).
-constexpr float STAGE_CX = TWindowDisplay::CX;
-constexpr float BIG_CY = TWindowDisplay::CY;
-constexpr float SMALL_CY = TWindowDisplay::CY;
-
-// Levels of the campaign: the configured count, or the full campaign.
-int arcadeLevels() {
-    return TGlobalClass::MAX_LEVEL_ARCADE != 0 ? TGlobalClass::MAX_LEVEL_ARCADE : TWindowDisplay::ARCADE_LEVELS;
-}
+constexpr float STAGE_CX = CX;
+constexpr float BIG_CY = CY;
+// The pause dialog's rows: sound, then relax in Arcade, then the tip below them.
+constexpr float PAUSE_ROW_Y = bodyTop(CY, BIG_H) + 8 + BUTTON_H / 2;
+constexpr float PAUSE_ROW_STEP = BUTTON_H + 8;
+constexpr float PAUSE_LABEL_X = STAGE_CX - 90, PAUSE_SWITCH_X = STAGE_CX + 120;
+// The memorise dialog: the list is laid out in rows from y 200 to 350 (each entry one line, 24
+// either side); the countdown sits between the last row and the button.
+constexpr float MEMORISE_FRAME_Y = CY;
+constexpr float MEMORISE_LIST_BOTTOM = 350 + 24;
+// The Arcade summary: the tip (or the tripled-stars notice, which the star award puts at y 200)
+// under the title, then progress and score side by side, then the bonus beside the star line the
+// award writes at (575, 290).
+constexpr float SUMMARY_TIP_Y = 200, SUMMARY_TIP_SIZE = 23;
+constexpr float SUMMARY_SCORES_Y = 290, SUMMARY_BONUS_Y = 365;
+// The tip's lines keep clear of the title above and of the scores below.
+constexpr float SUMMARY_TIP_ROOM = 2 * (SUMMARY_TIP_Y - bodyTop(CY, BIG_H));
+// The compact summary after every tenth level: the score opposite the star line (at y 110), the
+// promotion box or the review request below.
+constexpr float COMPACT_SCORE_Y = 185, COMPACT_SCORE_SIZE = 26;
 
 // Puts a widget's centre at (cx, cy), whatever pivot its builder gave it.
 template <class P>
@@ -110,7 +123,7 @@ void TWindowDisplay::showBigFrame(const std::string& title) {
     centreAt(widgetBG, STAGE_CX, BIG_CY);
     setText(widgetNotifMenu, title);
     show(widgetNotifMenu);
-    centreAt(widgetNotifMenu, STAGE_CX, BIG_CY - 185);
+    centreAt(widgetNotifMenu, STAGE_CX, BIG_TITLE_Y);
     // The info text of these dialogs is white and centred in its box.
     if (widgetNotifInfo) {
         widgetNotifInfo->setColor(WHITE);
@@ -119,8 +132,8 @@ void TWindowDisplay::showBigFrame(const std::string& title) {
 }
 
 void TWindowDisplay::placeBigButtons() {
-    centreAt(buttonLeft, STAGE_CX - 150, BIG_CY + 170);
-    centreAt(buttonRight, STAGE_CX + 150, BIG_CY + 170);
+    centreAt(buttonLeft, STAGE_CX - BIG_PAIR_DX, BIG_BUTTONS_Y);
+    centreAt(buttonRight, STAGE_CX + BIG_PAIR_DX, BIG_BUTTONS_Y);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,7 +147,7 @@ bool TWindowDisplay::showInGameWindow(unsigned int code) {
         case WS::BONUS_LEVEL:
             openSmallDialog(lang("W_bonus_level_title"), lang("W_bonus_level_info"));
             giveRole(smallUniButton, lang("W_start_button"), BTN::START_BUTTON);
-            centreAt(smallUniButton, STAGE_CX, SMALL_CY + 100);
+            centreAt(smallUniButton, STAGE_CX, SMALL_BUTTONS_Y);
             return true;
         case WS::LEVEL_COMPLETE:
         case WS::BONUS_LEVEL_COMPLETE: openModeSummary(code); return true;
@@ -162,8 +175,8 @@ bool TWindowDisplay::showInGameWindow(unsigned int code) {
             openSmallDialog(lang("W_skipgame_title"), lang("W_skipgame_info"));
             giveRole(smallButtonLeft, lang("W_skip_button"), BTN::YES_BUTTON);
             giveRole(smallButtonRight, lang("W_cancel_button"), BTN::CANCEL_BUTTON);
-            centreAt(smallButtonLeft, STAGE_CX - 120, SMALL_CY + 100);
-            centreAt(smallButtonRight, STAGE_CX + 120, SMALL_CY + 100);
+            centreAt(smallButtonLeft, STAGE_CX - SMALL_PAIR_DX, SMALL_BUTTONS_Y);
+            centreAt(smallButtonRight, STAGE_CX + SMALL_PAIR_DX, SMALL_BUTTONS_Y);
             return true;
         case WS::RESCUE:
             // No dialog: the mini-game gets its extra moves at once.
@@ -180,16 +193,16 @@ void TWindowDisplay::openPause() {
     const bool muted = _global->Mute();
     setText(soundText, lang("W_sound_text_only"));
     show(soundText);
-    centreAt(soundText, STAGE_CX - 90, BIG_CY - 110);
+    centreAt(soundText, PAUSE_LABEL_X, PAUSE_ROW_Y);
     giveRole(soundButton, lang(muted ? "W_off_button" : "W_on_button"), BTN::SOUND_BUTTON);
-    centreAt(soundButton, STAGE_CX + 120, BIG_CY - 110);
+    centreAt(soundButton, PAUSE_SWITCH_X, PAUSE_ROW_Y);
 
     if (arcade) {
         setText(relaxText, lang("W_relax_text_only"));
         show(relaxText);
-        centreAt(relaxText, STAGE_CX - 90, BIG_CY - 40);
+        centreAt(relaxText, PAUSE_LABEL_X, PAUSE_ROW_Y + PAUSE_ROW_STEP);
         giveRole(relaxButton, lang(TGlobalClass::relaxModeOn ? "W_on_button" : "W_off_button"), BTN::RELAX_BUTTON);
-        centreAt(relaxButton, STAGE_CX + 120, BIG_CY - 40);
+        centreAt(relaxButton, PAUSE_SWITCH_X, PAUSE_ROW_Y + PAUSE_ROW_STEP);
     } else {
         hide(relaxText);
         hide(relaxButton);
@@ -198,7 +211,9 @@ void TWindowDisplay::openPause() {
     setText(widgetNotifInfo,
             TGlobalClass::gameMode == ConstClass::MEMORY_MODE ? lang("W_tips_memory") : tipText());
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, arcade ? BIG_CY + 55 : BIG_CY + 20);
+    // The tip fills the room between the last row and the buttons.
+    const float rowsBottom = PAUSE_ROW_Y + (arcade ? PAUSE_ROW_STEP : 0) + BUTTON_H / 2;
+    centreAt(widgetNotifInfo, STAGE_CX, (rowsBottom + bodyBottom(CY, BIG_H)) / 2);
 
     giveRole(buttonLeft, lang("W_main_menu_button"), BTN::MAINMENU_BUTTON);
     giveRole(buttonRight, lang("W_resume_button"), BTN::RESUME_BUTTON);
@@ -211,19 +226,19 @@ void TWindowDisplay::openPause() {
 void TWindowDisplay::openMemorise() {
     showBackdropUnder(widgetBG);
     show(widgetBG);
-    centreAt(widgetBG, STAGE_CX, 270);
+    centreAt(widgetBG, STAGE_CX, MEMORISE_FRAME_Y);
     setText(widgetNotifMenu, lang("W_memorize_it_title"));
     show(widgetNotifMenu);
-    centreAt(widgetNotifMenu, STAGE_CX, 75);
+    centreAt(widgetNotifMenu, STAGE_CX, titleY(MEMORISE_FRAME_Y, BIG_H));
     setText(widgetNotifInfo, lang("W_memorize_it_info") + " xx 's");
     if (widgetNotifInfo) {
         widgetNotifInfo->setColor(WHITE);
         widgetNotifInfo->setVAlign(platform::VAlign::CENTER);
     }
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, 450);
+    centreAt(widgetNotifInfo, STAGE_CX, (MEMORISE_LIST_BOTTOM + bodyBottom(MEMORISE_FRAME_Y, BIG_H)) / 2);
     giveRole(uniButton, lang("W_start_button"), BTN::START_BUTTON);
-    centreAt(uniButton, STAGE_CX, 550);
+    centreAt(uniButton, STAGE_CX, buttonsY(MEMORISE_FRAME_Y, BIG_H));
     setMemoryList(true);
 }
 
@@ -233,7 +248,7 @@ void TWindowDisplay::openModeSummary(unsigned int code) {
                    "Score : " + TGlobalClass::addCommas(ScoreManager::totalScore));
     if (smallWidgetNotifInfo) smallWidgetNotifInfo->setFontSize(45);
     giveRole(smallUniButton, lang("W_next_level_button"), BTN::NEXT_LEVEL);
-    centreAt(smallUniButton, STAGE_CX, SMALL_CY + 100);
+    centreAt(smallUniButton, STAGE_CX, SMALL_BUTTONS_Y);
     show(leaderBoardBtn, TGlobalClass::EnableLeaderboardBtn);
     show(submitScoreBtn, TGlobalClass::EnableLeaderboardBtn);
 
@@ -256,7 +271,7 @@ void TWindowDisplay::openModeEnd(unsigned int code) {
     show(notifMenu);
     centreAt(notifMenu, STAGE_CX, 35);
     giveRole(uniButton, lang("W_main_menu_button"), BTN::MAINMENU_BUTTON);
-    centreAt(uniButton, STAGE_CX, BIG_CY + 170);
+    centreAt(uniButton, STAGE_CX, BIG_BUTTONS_Y);
 
     if (code == WS::CONGRATULATIONS && TGlobalClass::gameDifficulty == ConstClass::CHALLENGE_DIFFICULTY) {
         auto& p = TSaveGame::currentPlayer;
@@ -299,23 +314,24 @@ void TWindowDisplay::openArcadeComplete() {
     showBigFrame(lang("W_summary_title"));
     hide(uniButton);
     hide(arcadeBonusScoreTextSmall);
+    if (widgetNotifInfo) widgetNotifInfo->setFontSize(SUMMARY_TIP_SIZE);
     setText(widgetNotifInfo, tipText());
+    fitSummaryInfo();
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY - 110);
+    centreAt(widgetNotifInfo, STAGE_CX, SUMMARY_TIP_Y);
 
-    // The star award writes its line between the score and the bonus line.
     setText(arcadePercentageText, progressText(level));
     show(arcadePercentageText);
-    centreAt(arcadePercentageText, STAGE_CX - 170, BIG_CY);
+    centreAt(arcadePercentageText, STAGE_CX - SUMMARY_DX, SUMMARY_SCORES_Y);
     setText(arcadeScoreText, lang("W_current_score") + "\n" + TGlobalClass::addCommas(ScoreManager::totalScore));
     show(arcadeScoreText);
-    centreAt(arcadeScoreText, STAGE_CX + 170, BIG_CY);
+    centreAt(arcadeScoreText, STAGE_CX + SUMMARY_DX, SUMMARY_SCORES_Y);
 
     const int bonus = match3 ? (m3 ? m3->convertedBonus : 0) : (gs ? gs->bonusScore : 0);
     if (TGlobalClass::gameMode != ConstClass::EXPRESS_MODE && bonus > 0) {
         setText(arcadeBonusScoreText, lang("W_bonus_score") + " " + TGlobalClass::addCommas(bonus));
         show(arcadeBonusScoreText);
-        centreAt(arcadeBonusScoreText, STAGE_CX, BIG_CY + 115);
+        centreAt(arcadeBonusScoreText, STAGE_CX - SUMMARY_DX, SUMMARY_BONUS_Y);
     } else {
         hide(arcadeBonusScoreText);
     }
@@ -332,6 +348,8 @@ void TWindowDisplay::openArcadeComplete() {
     WrapperClass::LogEvent("level_complete");
 }
 
+void TWindowDisplay::fitSummaryInfo() { fitHeight(widgetNotifInfo, SUMMARY_TIP_ROOM); }
+
 void TWindowDisplay::openArcadeCompactComplete() {
     recordArcadeWin(false);
     showBigFrame(lang("W_summary_title"));
@@ -341,8 +359,9 @@ void TWindowDisplay::openArcadeCompactComplete() {
     hide(arcadeBonusScoreText);
     setText(arcadeBonusScoreTextSmall,
             lang("W_current_score") + " " + TGlobalClass::addCommas(ScoreManager::totalScore));
+    if (arcadeBonusScoreTextSmall) arcadeBonusScoreTextSmall->setFontSize(COMPACT_SCORE_SIZE);
     show(arcadeBonusScoreTextSmall);
-    centreAt(arcadeBonusScoreTextSmall, STAGE_CX, BIG_CY - 150);
+    centreAt(arcadeBonusScoreTextSmall, STAGE_CX - SUMMARY_DX, COMPACT_SCORE_Y);
     giveRole(buttonLeft, lang("W_main_menu_button"), BTN::MAINMENU_BUTTON);
     giveRole(buttonRight, lang("W_next_level_button"), BTN::NEXT_LEVEL);
     placeBigButtons();
@@ -361,13 +380,13 @@ void TWindowDisplay::openArcadeFailed() {
     hide(arcadeBonusScoreTextSmall);
     setText(widgetNotifInfo, lang("W_arcade_level_failed_info"));
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY - 90);
+    centreAt(widgetNotifInfo, STAGE_CX, ARCADE_INFO_Y);
     setText(arcadePercentageText, progressText(level));
     show(arcadePercentageText);
-    centreAt(arcadePercentageText, STAGE_CX - 170, BIG_CY + 40);
+    centreAt(arcadePercentageText, STAGE_CX - SUMMARY_DX, ARCADE_SUMMARY_Y);
     setText(arcadeScoreText, lang("W_current_score") + "\n" + TGlobalClass::addCommas(ScoreManager::totalScore));
     show(arcadeScoreText);
-    centreAt(arcadeScoreText, STAGE_CX + 170, BIG_CY + 40);
+    centreAt(arcadeScoreText, STAGE_CX + SUMMARY_DX, ARCADE_SUMMARY_Y);
 
     if (TGlobalClass::gameMode == ConstClass::MATCH3_MODE)
         giveRole(buttonLeft, lang("W_skip_button"), BTN::SKIP_BUTTON);
@@ -386,12 +405,13 @@ void TWindowDisplay::openCampaignEnd() {
     hide(arcadeBonusScoreTextSmall);
     setText(widgetNotifInfo, lang("W_arcade_complete_all"));
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY - 80);
+    centreAt(widgetNotifInfo, STAGE_CX, ARCADE_INFO_Y);
     setText(arcadeScoreText, lang("W_final_score_text_only") + "\n" + std::to_string(ScoreManager::totalScore));
     show(arcadeScoreText);
-    centreAt(arcadeScoreText, STAGE_CX, BIG_CY + 60);
+    // Opposite the star line the award writes on the right.
+    centreAt(arcadeScoreText, STAGE_CX - SUMMARY_DX, SUMMARY_BONUS_Y);
     giveRole(uniButton, lang("W_main_menu_button"), BTN::MAINMENU_BUTTON);
-    centreAt(uniButton, STAGE_CX, BIG_CY + 170);
+    centreAt(uniButton, STAGE_CX, BIG_BUTTONS_Y);
 
     if (!TSaveGame::currentPlayer.survivalUnlock) TGlobalClass::survivalJustUnlocked = true;
     endStartedFlag();
@@ -415,7 +435,7 @@ void TWindowDisplay::openMatch3Start() {
     showBigFrame("MINI GAME");
     setText(widgetNotifInfo, sentence);
     show(widgetNotifInfo);
-    centreAt(widgetNotifInfo, STAGE_CX, BIG_CY);
+    centreAt(widgetNotifInfo, STAGE_CX, bodyY(CY, BIG_H));
     giveRole(buttonLeft, lang("W_skip_button"), BTN::SKIP_BUTTON);
     giveRole(buttonRight, lang("W_start_button"), BTN::START_BUTTON);
     placeBigButtons();

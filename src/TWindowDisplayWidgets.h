@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "ExtendTextField.h"
 #include "TNonStateButton.h"
 #include "platform/display/DisplayObject.h"
 
@@ -30,6 +31,14 @@ std::array<platform::DisplayObjectPtr, sizeof...(Ps)> widgets(const Ps&... objs)
 template <class... Ps>
 void hideAll(const Ps&... objs) {
     (hide(objs), ...);
+}
+
+// A dialog text drawn smaller, when it must, so its lines take no more than `room` in height:
+// its box may reach under the frame's title or buttons.
+inline void fitHeight(const ExtendTextFieldPtr& field, float room) {
+    if (!field) return;
+    float size = field->fontSize();
+    while (size > field->minimumFontSize() && field->textBounds().height > room) field->setFontSize(--size);
 }
 
 // A button shown with its label and role.

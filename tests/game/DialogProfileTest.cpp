@@ -126,6 +126,36 @@ TEST_F(DialogTest, FiveProfilesDisableCreate) {
     EXPECT_EQ(wd().activeState, TS::CHANGE_PLAYER);
 }
 
+// A row of the profile list reaches from under the rule above it down to its own rule: a tap
+// anywhere in that band picks that row and no other.
+TEST_F(DialogTest, ATapPicksTheProfileRowItLandsOn) {
+    for (const char* name : {"Ann", "Ben", "Cat", "Dan", "Eve"}) createProfile(name);
+    auto& w = wd();
+    tapOn(h, title().changePlayerQuad);
+    ASSERT_EQ(w.activeState, TS::CHANGE_PLAYER);
+    for (int i = 0; i < 5; ++i) {
+        const platform::Rect name = w.playerNameAr[i]->getBounds(nullptr);
+        const platform::Rect rule = w.underlineAr[i]->getBounds(nullptr);
+        const float top = i == 0 ? name.y + 2 : w.underlineAr[i - 1]->getBounds(nullptr).bottom() + 2;
+        const std::pair<const char*, float> spots[] = {
+            {"top of the row", top},
+            {"the name", name.y + name.height / 2},
+            {"just above the rule", rule.y - 2},
+            {"the rule", rule.y + rule.height / 2},
+        };
+        for (const auto& [where, y] : spots) {
+            SCOPED_TRACE("row " + std::to_string(i) + ", " + where);
+            // No row chosen yet, so the tap chooses rather than opens a profile.
+            w.choosenPlayerSlot = -1;
+            for (auto& n : w.playerNameAr) n->selected = false;
+            h.tap(rule.x + rule.width / 2, y);
+            ASSERT_EQ(w.activeState, TS::CHANGE_PLAYER);
+            EXPECT_EQ(w.choosenPlayerSlot, i);
+            for (int k = 0; k < 5; ++k) EXPECT_EQ(w.playerNameAr[k]->selected, k == i) << "row " << k;
+        }
+    }
+}
+
 TEST_F(DialogTest, NameWarningOkAcknowledgesOnePendingNoticeWithoutAProfile) {
     auto& w = wd();
     createProfile("Ann");

@@ -180,9 +180,9 @@ TEST(SoundBankTable, KeysSortByCodeUnitThenLength) {
     EXPECT_EQ(order, (std::vector<std::string>{"CLICK1", "CLICK10", "CLICK2"}));
 }
 
-TEST(ExtendTextFieldText, SetterTurnsEscapedBreaksIntoLines) {
+TEST(ExtendTextFieldText, ConstructorAndSetterTurnEscapedBreaksIntoLines) {
     ExtendTextField t(200, 50, "a\\nb", "mulan", 20);
-    EXPECT_EQ(t.text(), "a\\nb");  // the constructor keeps the text as given
+    EXPECT_EQ(t.text(), "a\nb");
     t.setText("one\\ntwo");
     EXPECT_EQ(t.text(), "one\ntwo");
     t.setText("keep \\t and \\");

@@ -153,7 +153,6 @@ TEST_F(TextFieldTest, WrapsLongLinesAndBreaksAtNewlines) {
         {"a\n\nb", 300, {"a", "", "b"}},
         {"ends with break\n", 300, {"ends with break", ""}},
         {"the quick brown fox jumps over the lazy dog", 100, {}},
-        {"Supercalifragilisticexpialidocious", 60, {}},  // one word wider than the box
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -352,16 +351,108 @@ TEST_F(TextOnStage, ColourTintsTextAndBitmapFontColourMultiplies) {
     }
 }
 
-TEST_F(TextOnStage, OverlongTextIsClippedToTheBox) {
+TEST_F(TextFieldTest, TextThatDoesNotFitShrinksAndNeverBreaksAWord) {
+    struct Case {
+        const char* text;
+        float width, height, size;
+        std::vector<std::string> lines;  // the lines drawn
+        bool shrinks;
+    };
+    const Case cases[] = {
+        // One-line boxes never wrap, however long the text.
+        {"Welcome, WWWWWWWWWWWW!", 420, 45, 35, {"Welcome, WWWWWWWWWWWW!"}, true},
+        {"Find Home Items", 150, 40, 30, {"Find Home Items"}, true},
+        {"Short", 420, 45, 35, {"Short"}, false},
+        // Taller boxes wrap between words and shrink a word wider than the box.
+        {"Level\nComplete!", 500, 200, 80, {"Level", "Complete!"}, false},
+        {"Level\nComplete!", 300, 200, 80, {"Level", "Complete!"}, true},
+        {"Open File Folder", 130, 90, 25, {}, false},
+        // Lines that together are taller than the box shrink too.
+        {"Too many wrong taps!\nWait a moment...", 550, 80, 40, {"Too many wrong taps!", "Wait a moment..."}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextField field(c.width, c.height, c.text, "mulan", c.size, 0);
+        const std::vector<std::string> lines = field.layoutLines();
+        if (!c.lines.empty()) {
+            EXPECT_EQ(lines, c.lines);
+        }
+        // Every line starts and ends at a word's edge: no word is split.
+        const std::string text = c.text;
+        auto edge = [&](std::size_t at) { return at == 0 || at >= text.size() || text[at] == ' ' || text[at] == '\n'; };
+        std::size_t from = 0;
+        for (const std::string& line : lines) {
+            const std::size_t at = text.find(line, from);
+            ASSERT_NE(at, std::string::npos) << line;
+            EXPECT_TRUE(edge(at) || text[at - 1] == ' ' || text[at - 1] == '\n') << line;
+            EXPECT_TRUE(edge(at + line.size())) << line;
+            from = at + line.size();
+        }
+        const Rect b = field.textBounds();
+        EXPECT_GE(b.x, 0);
+        EXPECT_GE(b.y, 0);
+        EXPECT_LE(b.right(), c.width);
+        EXPECT_LE(b.bottom(), c.height);
+        EXPECT_FALSE(field.cutShort());
+        if (c.shrinks) {
+            EXPECT_LT(field.drawnFontSize(), c.size);
+            EXPECT_GE(field.drawnFontSize(), field.minimumFontSize());
+            // The largest size that fits: one step more would not.
+            TextField larger(c.width, c.height, c.text, "mulan", field.drawnFontSize() + 1, 0);
+            EXPECT_LT(larger.drawnFontSize(), field.drawnFontSize() + 1);
+        } else {
+            EXPECT_EQ(field.drawnFontSize(), c.size);
+        }
+    }
+}
+
+TEST_F(TextFieldTest, PastTheReadableFloorTextIsCutShortWithAnEllipsis) {
+    const std::string dots = "\u2026";
+    auto endsWithDots = [&](const std::string& s) {
+        return s.size() >= dots.size() && s.compare(s.size() - dots.size(), dots.size(), dots) == 0;
+    };
+    // One line far too wide.
+    TextField wide(120, 30, "Supercalifragilisticexpialidocious Postal Horn", "mulan", 24, 0);
+    ASSERT_EQ(wide.layoutLines().size(), 1u);
+    EXPECT_TRUE(wide.cutShort());
+    EXPECT_TRUE(endsWithDots(wide.layoutLines()[0])) << wide.layoutLines()[0];
+    EXPECT_EQ(wide.drawnFontSize(), wide.minimumFontSize());
+    EXPECT_LE(wide.textBounds().right(), 120);
+    EXPECT_GE(wide.textBounds().x, 0);
+
+    // More lines than the box holds: the last kept line ends in the ellipsis.
+    const std::string story = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                              "fifteen sixteen seventeen eighteen nineteen twenty";
+    TextField tall(200, 60, story, "mulan", 30, 0);
+    const auto lines = tall.layoutLines();
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_TRUE(tall.cutShort());
+    EXPECT_TRUE(endsWithDots(lines.back())) << lines.back();
+    EXPECT_LE(tall.textBounds().bottom(), 60);
+    EXPECT_LE(tall.textBounds().right(), 200);
+
+    // A floor never lies above the field's own size.
+    TextField small(10, 10, "tiny", "mulan", 8, 0);
+    EXPECT_EQ(small.minimumFontSize(), 8);
+    TextField big(10, 10, "tiny", "mulan", 80, 0);
+    EXPECT_EQ(big.minimumFontSize(), 40);
+}
+
+TEST_F(TextOnStage, FittedTextIsDrawnInsideItsBoxOnce) {
     auto field = std::make_shared<TextField>(120, 40, "one two three four five six seven", "mulan", 30, 0xFFFFFF);
     field->setPosition(300, 300);
     app().stage().addChild(field);
-    app().stepFrames(2);
-    EXPECT_GT(field->textBounds().height, 80);  // laid out at full size, not shrunk
+    app().stepFrames(3);
+    EXPECT_EQ(field->layoutLines().size(), 1u);
     Ink ink = inkIn({300, 300, 120, 40});
     EXPECT_GE(ink.maxX, 0);
     EXPECT_EQ(ink.outside, 0);
     EXPECT_EQ(field->renderCount(), 1);
+    const Rect drawn = field->drawnBounds(nullptr);
+    EXPECT_GE(drawn.x, 300);
+    EXPECT_LE(drawn.right(), 420);
+    EXPECT_GE(drawn.y, 300);
+    EXPECT_LE(drawn.bottom(), 340);
 }
 
 TEST_F(TextOnStage, DrawsSharpAtTheWindowsScale) {

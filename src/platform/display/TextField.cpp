@@ -19,6 +19,9 @@ struct TextField::Cache {
     float scale = 1.0f;
     FontFace face;
     TextLayout layout;
+    bool multiLine = false;
+    int drawnPixelSize = 0;  // after fitting
+    bool cut = false;        // cut short with an ellipsis
     // The drawn text: the part of the layout inside the box.
     bool textureValid = false;
     TexturePtr texture;
@@ -113,17 +116,63 @@ int TextField::ttfStyle() const {
     return (bold_ ? TTF_STYLE_BOLD : 0) | (italic_ ? TTF_STYLE_ITALIC : 0) | (underline_ ? TTF_STYLE_UNDERLINE : 0);
 }
 
+float TextField::minimumFontSize() const {
+    return std::min(fontSize_, std::max(MIN_READABLE_SIZE, fontSize_ * MIN_SIZE_RATIO));
+}
+
 void TextField::ensureLayout() {
     Cache& c = *cache_;
     FontRegistry& fonts = FontRegistry::instance();
     if (c.layoutValid && c.fontGeneration == fonts.generation()) return;
     c.textureValid = false;
     c.fontGeneration = fonts.generation();
-    const int pixelSize = static_cast<int>(std::lround(fontSize_ * c.scale));
-    c.face = fonts.face(fontName_, pixelSize, ttfStyle());
-    c.layout = TextRasterizer::layout(c.face, text_, static_cast<int>(std::lround(w_ * c.scale)),
-                                      static_cast<int>(std::lround(h_ * c.scale)), hAlign_, vAlign_, true);
     c.layoutValid = true;
+    c.cut = false;
+    const int boxW = static_cast<int>(std::lround(w_ * c.scale));
+    const int boxH = static_cast<int>(std::lround(h_ * c.scale));
+    const int nominal = std::max(1, static_cast<int>(std::lround(fontSize_ * c.scale)));
+    const int style = ttfStyle();
+    c.drawnPixelSize = nominal;
+    c.face = fonts.face(fontName_, nominal, style);
+    c.layout = {};
+    if (!c.face.font || text_.empty()) return;
+    // A box less than one and a half lines high at the field's own size is a one-line field: it
+    // keeps each of its lines whole and shrinks them instead. A taller one may wrap, its lines
+    // drawn smaller when they must.
+    c.multiLine = 2 * boxH >= 3 * TextRasterizer::blockHeight(c.face, 1);
+    auto linesAt = [&](const FontFace& face) {
+        return TextRasterizer::breakLines(face, text_, c.multiLine ? std::max(1, boxW) : 0);
+    };
+    auto fits = [&](const FontFace& face, const std::vector<std::string>& lines) {
+        if (TextRasterizer::blockHeight(face, static_cast<int>(lines.size())) > boxH) return false;
+        const TextLayout probe = TextRasterizer::place(face, lines, boxW, boxH, hAlign_, vAlign_);
+        return probe.width <= boxW;
+    };
+    std::vector<std::string> lines = linesAt(c.face);
+    if (!fits(c.face, lines)) {
+        // The largest size down to the readable floor at which the text fits; past the floor
+        // the text is cut short with an ellipsis.
+        const int floorPx = std::max(1, static_cast<int>(std::lround(minimumFontSize() * c.scale)));
+        int lo = floorPx, hi = nominal - 1, best = 0;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const FontFace face = fonts.face(fontName_, mid, style);
+            if (face.font && fits(face, linesAt(face))) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        c.drawnPixelSize = best > 0 ? best : std::min(floorPx, nominal);
+        c.face = fonts.face(fontName_, c.drawnPixelSize, style);
+        lines = linesAt(c.face);
+        if (best == 0) {
+            lines = TextRasterizer::ellipsize(c.face, std::move(lines), boxW, boxH);
+            c.cut = true;
+        }
+    }
+    c.layout = TextRasterizer::place(c.face, lines, boxW, boxH, hAlign_, vAlign_);
 }
 
 void TextField::ensureTexture() {
@@ -172,6 +221,38 @@ void TextField::ensureTexture() {
     c.image->setVisible(true);
     c.imageRect = Rect{x0 / c.scale, y0 / c.scale, (x1 - x0) / c.scale, (y1 - y0) / c.scale};
     c.image->setSize(c.imageRect.width, c.imageRect.height);
+}
+
+Rect TextField::drawnBounds(const DisplayObject* targetSpace) {
+    const Rect local = textBounds();
+    if (local.width <= 0 || local.height <= 0) return Rect{};
+    const Matrix m = getTransformationMatrix(targetSpace);
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const Point corners[4] = {{local.x, local.y}, {local.right(), local.y}, {local.x, local.bottom()},
+                              {local.right(), local.bottom()}};
+    for (int i = 0; i < 4; ++i) {
+        const Point p = m.transform(corners[i]);
+        minX = i ? std::min(minX, p.x) : p.x;
+        maxX = i ? std::max(maxX, p.x) : p.x;
+        minY = i ? std::min(minY, p.y) : p.y;
+        maxY = i ? std::max(maxY, p.y) : p.y;
+    }
+    return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+float TextField::drawnFontSize() {
+    ensureLayout();
+    return cache_->drawnPixelSize / cache_->scale;
+}
+
+bool TextField::cutShort() {
+    ensureLayout();
+    return cache_->cut;
+}
+
+bool TextField::multiLine() {
+    ensureLayout();
+    return cache_->multiLine;
 }
 
 Rect TextField::textBounds() {

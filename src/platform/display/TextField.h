@@ -11,11 +11,13 @@ namespace platform {
 enum class HAlign { LEFT, CENTER, RIGHT };
 enum class VAlign { TOP, CENTER, BOTTOM };
 
-// A text box: real line breaks, word wrap inside the box, alignment. Text that does not fit is
-// clipped to the box, never shrunk. The text is rendered to a cached texture, redrawn only when
-// the text, font, size, style, alignment or box change; the colour tints that texture (for a
-// bitmap font it multiplies the font's own colour, white leaving it as it is). Touchable by its
-// box.
+// A text box: real line breaks, word wrap inside the box, alignment. A box less than one and a
+// half lines high at the field's size is a one-line field and never wraps; a taller one wraps
+// between words, never inside one. Text wider or taller than the box is drawn smaller until it fits, down to a
+// readable floor; past that it is cut short with an ellipsis. The text is rendered to a cached
+// texture, laid out and redrawn only when the text, font, size, style, alignment or box change;
+// the colour tints that texture (for a bitmap font it multiplies the font's own colour, white
+// leaving it as it is). Touchable by its box.
 class TextField : public DisplayObject {
 public:
     TextField(float width, float height, std::string text, std::string fontName = "Verdana",
@@ -43,8 +45,19 @@ public:
     void setSize(float w, float h);
     float boxWidth() const { return w_; }
     float boxHeight() const { return h_; }
-    // The area the laid-out text covers, in local coordinates (past the box when it does not fit).
+    // The area the laid-out text covers, in local coordinates.
     Rect textBounds();
+    // The same area in the space of `targetSpace` (null: the stage), empty without text.
+    Rect drawnBounds(const DisplayObject* targetSpace);
+    // The size the text is drawn at after fitting it into the box.
+    float drawnFontSize();
+    // True when even the smallest size did not fit and the text was cut short.
+    bool cutShort();
+    bool multiLine();
+    // The smallest size fitting may draw at.
+    float minimumFontSize() const;
+    static constexpr float MIN_READABLE_SIZE = 12;
+    static constexpr float MIN_SIZE_RATIO = 0.5f;
 
     Rect localBounds() const override { return {0, 0, w_, h_}; }
     DisplayObject* hitTest(Point local) override;

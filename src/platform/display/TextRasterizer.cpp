@@ -93,7 +93,8 @@ void TextRasterizer::wrapParagraph(TTF_Font* font, const std::string& para, int 
         out.push_back(para);
         return;
     }
-    // Words keep the blanks in front of them; a break drops the blanks where it falls.
+    // Words keep the blanks in front of them; a break drops the blanks where it falls. A word
+    // wider than the box is never split: the text field shrinks or cuts it instead.
     std::string line;
     bool lineHasWord = false;
     std::size_t pos = 0;
@@ -106,61 +107,72 @@ void TextRasterizer::wrapParagraph(TTF_Font* font, const std::string& para, int 
         std::size_t wordEnd = para.find(' ', wordStart);
         if (wordEnd == std::string::npos) wordEnd = para.size();
         std::string candidate = line + para.substr(pos, wordEnd - pos);
-        std::string word = para.substr(wordStart, wordEnd - wordStart);
         pos = wordEnd;
-        if (measure(font, candidate) <= maxWidth) {
+        if (!lineHasWord || measure(font, candidate) <= maxWidth) {
             line = std::move(candidate);
             lineHasWord = true;
             continue;
         }
-        if (lineHasWord) out.push_back(trimRight(line));
-        line.clear();
-        lineHasWord = true;
-        if (measure(font, word) <= maxWidth) {
-            line = std::move(word);
-            continue;
-        }
-        // A word wider than the box breaks between characters, at least one on each line.
-        for (char32_t c : utf8::decode(word)) {
-            std::string next = line;
-            utf8::append(next, c);
-            if (!line.empty() && measure(font, next) > maxWidth) {
-                out.push_back(line);
-                line.clear();
-                utf8::append(line, c);
-            } else {
-                line = std::move(next);
-            }
-        }
+        out.push_back(trimRight(line));
+        line = para.substr(wordStart, wordEnd - wordStart);
     }
     out.push_back(line);
 }
 
-TextLayout TextRasterizer::layout(const FontFace& face, const std::string& text, int boxWidth, int boxHeight,
-                                  HAlign hAlign, VAlign vAlign, bool wrap) {
-    TextLayout result;
-    if (!face.font || text.empty()) return result;
-    const int ow = face.outlineWidth;
-    const int wrapWidth = wrap ? std::max(1, boxWidth - 2 * ow) : 0;
-
+std::vector<std::string> TextRasterizer::breakLines(const FontFace& face, const std::string& text, int wrapWidth) {
     std::vector<std::string> lines;
+    if (!face.font || text.empty()) return lines;
     std::size_t start = 0;
     while (true) {
         std::size_t nl = text.find('\n', start);
         std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.pop_back();
         std::replace(para.begin(), para.end(), '\t', ' ');
-        wrapParagraph(face.font, para, wrapWidth, lines);
+        wrapParagraph(face.font, para, wrapWidth > 0 ? std::max(1, wrapWidth - 2 * face.outlineWidth) : 0, lines);
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
+    return lines;
+}
 
+int TextRasterizer::blockHeight(const FontFace& face, int lines) {
+    if (!face.font || lines <= 0) return 0;
+    const int lineSkip = std::max(1, TTF_FontLineSkip(face.font));
+    return (lines - 1) * lineSkip + TTF_FontHeight(face.font) + 2 * face.outlineWidth;
+}
+
+std::vector<std::string> TextRasterizer::ellipsize(const FontFace& face, std::vector<std::string> lines, int boxWidth,
+                                                   int boxHeight) {
+    if (!face.font || lines.empty()) return lines;
+    std::size_t keep = lines.size();
+    while (keep > 1 && blockHeight(face, static_cast<int>(keep)) > boxHeight) --keep;
+    const bool dropped = keep < lines.size();
+    lines.resize(keep);
+    // The font's own ellipsis when it has one.
+    const std::string dots = TTF_GlyphIsProvided32(face.font, 0x2026) ? "\u2026" : "...";
+    const int room = std::max(0, boxWidth - 2 * face.outlineWidth);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        const bool cutHere = dropped && i + 1 == lines.size();
+        if (!cutHere && measure(face.font, trimRight(line)) <= room) continue;
+        std::string base = trimRight(line);
+        while (!base.empty() && measure(face.font, trimRight(base) + dots) > room) utf8::popBack(base);
+        line = trimRight(base) + dots;
+    }
+    return lines;
+}
+
+TextLayout TextRasterizer::place(const FontFace& face, const std::vector<std::string>& lines, int boxWidth,
+                                 int boxHeight, HAlign hAlign, VAlign vAlign) {
+    TextLayout result;
+    if (!face.font || lines.empty()) return result;
+    const int ow = face.outlineWidth;
     const int lineSkip = std::max(1, TTF_FontLineSkip(face.font));
     const int lineHeight = TTF_FontHeight(face.font) + 2 * ow;
-    const int blockHeight = static_cast<int>(lines.size() - 1) * lineSkip + lineHeight;
+    const int height = blockHeight(face, static_cast<int>(lines.size()));
     int top = 0;
-    if (vAlign == VAlign::CENTER) top = (boxHeight - blockHeight) / 2;
-    else if (vAlign == VAlign::BOTTOM) top = boxHeight - blockHeight;
+    if (vAlign == VAlign::CENTER) top = (boxHeight - height) / 2;
+    else if (vAlign == VAlign::BOTTOM) top = boxHeight - height;
 
     int minX = 0, maxX = 0;
     bool any = false;
@@ -183,9 +195,15 @@ TextLayout TextRasterizer::layout(const FontFace& face, const std::string& text,
         result.x = minX;
         result.width = maxX - minX;
         result.y = top;
-        result.height = blockHeight;
+        result.height = height;
     }
     return result;
+}
+
+TextLayout TextRasterizer::layout(const FontFace& face, const std::string& text, int boxWidth, int boxHeight,
+                                  HAlign hAlign, VAlign vAlign, bool wrap) {
+    if (!face.font || text.empty()) return {};
+    return place(face, breakLines(face, text, wrap ? std::max(1, boxWidth) : 0), boxWidth, boxHeight, hAlign, vAlign);
 }
 
 void TextRasterizer::draw(const FontFace& face, const TextLayout& layout, BitmapData& target, int originX,

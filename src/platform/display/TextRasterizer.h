@@ -26,9 +26,21 @@ struct TextLayout {
 // by the text field and the native text input; all measures are in pixels.
 class TextRasterizer {
 public:
-    // `wrap` false keeps each paragraph on one line.
+    // `wrap` false keeps each paragraph on one line. Wrapping breaks between words only: a word
+    // wider than the box stays whole on a line of its own.
     static TextLayout layout(const FontFace& face, const std::string& text, int boxWidth, int boxHeight,
                              HAlign hAlign, VAlign vAlign, bool wrap);
+    // The lines of `text`: its own breaks, and word wrap at `wrapWidth` when that is above 0.
+    static std::vector<std::string> breakLines(const FontFace& face, const std::string& text, int wrapWidth);
+    // Places lines in the box by the alignment.
+    static TextLayout place(const FontFace& face, const std::vector<std::string>& lines, int boxWidth,
+                            int boxHeight, HAlign hAlign, VAlign vAlign);
+    // Fits lines into the box by cutting them short: as many lines as the height holds, each no
+    // wider than the box, an ellipsis where text was cut.
+    static std::vector<std::string> ellipsize(const FontFace& face, std::vector<std::string> lines, int boxWidth,
+                                              int boxHeight);
+    // Height of a block of `lines` lines.
+    static int blockHeight(const FontFace& face, int lines);
     // Draws the lines with their top-left at (originX, originY) of `target`, glyph and outline
     // colours multiplied by `tint`, composited over what is there, clipped to the bitmap.
     static void draw(const FontFace& face, const TextLayout& layout, BitmapData& target, int originX, int originY,
