@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
             rc = 1;
         }
     }
+    Main::shutDown();
     platform::App::destroy();
     return rc;
 }

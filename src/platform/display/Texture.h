@@ -93,6 +93,8 @@ using TexturePtr = std::shared_ptr<Texture>;
 // trailing blanks, and are never trimmed.
 class TextureAtlas {
 public:
+    // No region of a sheet reaches beyond this, in the sheet's pixels.
+    static constexpr double MAX_EXTENT = 16384;
     TextureAtlas(TexturePtr texture, const std::string& descriptionXml, const std::string& sourceName = "");
     // A missing name logs once and gives the placeholder texture, never null.
     TexturePtr getTexture(const std::string& name) const;
