@@ -31,17 +31,8 @@ inline void useBuildData() {
     setenv("GLOAMSTEAD_DATA", GLOAM_BENCH_DATA_DIR, 0);
 }
 
-inline bool bootWithProfile(GameHarness& h) {
-    if (!h.boot()) return false;
-    if (TSaveGame::currentPlayer.name.empty()) {
-        TSaveGame::usedSlot[0] = true;
-        TSaveGame::playerName[0] = "Ann";
-        TSaveGame::lastPlayer = 1;
-        TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
-        TSaveGame::loadPlayer(0);
-    }
-    return true;
-}
+// Boots the game; when no profile was saved, creates a first one as the profile dialog does.
+inline bool bootWithProfile(GameHarness& h) { return h.bootWithProfile(); }
 
 inline void closeDialog() {
     auto& wd = *TGlobalClass::_windowDisplay;

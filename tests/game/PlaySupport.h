@@ -26,18 +26,7 @@
 namespace playsupport {
 
 // Boots the game; when no profile was saved, creates a first one as the profile dialog does.
-inline bool bootWithProfile(GameHarness& h) {
-    if (!h.boot()) return false;
-    if (TSaveGame::currentPlayer.name.empty()) {
-        TSaveGame::resetSlot(0);
-        TSaveGame::usedSlot[0] = true;
-        TSaveGame::playerName[0] = "Ann";
-        TSaveGame::lastPlayer = 1;
-        TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
-        TSaveGame::loadPlayer(0);
-    }
-    return true;
-}
+inline bool bootWithProfile(GameHarness& h) { return h.bootWithProfile(); }
 
 // Fades to the play screen and lets it settle there.
 inline void enterPlay(GameHarness& h) {

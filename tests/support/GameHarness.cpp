@@ -135,6 +135,19 @@ GameHarness::~GameHarness() {
     if (!dataCopy_.empty()) fs::remove_all(dataCopy_, ec);
 }
 
+bool GameHarness::bootWithProfile() {
+    if (!boot()) return false;
+    if (TSaveGame::currentPlayer.name.empty()) {
+        TSaveGame::resetSlot(0);
+        TSaveGame::usedSlot[0] = true;
+        TSaveGame::playerName[0] = "Ann";
+        TSaveGame::lastPlayer = 1;
+        TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
+        TSaveGame::loadPlayer(0);
+    }
+    return true;
+}
+
 void GameHarness::startOnly() { main_->begin(); }
 
 bool GameHarness::boot(int maxFrames) {

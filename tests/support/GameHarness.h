@@ -45,6 +45,8 @@ public:
 
     // Runs start-up until the title screen is current, ready and its fade has ended.
     bool boot(int maxFrames = 900);
+    // Boots; when no profile was saved, creates a first one ("Ann") as the profile dialog does.
+    bool bootWithProfile();
     // Starts up without waiting (for tests of the start-up itself).
     void startOnly();
 
