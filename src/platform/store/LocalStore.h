@@ -115,7 +115,8 @@ public:
     // that finished was written whole.
     static bool waitForWrites();
     int flushCount() const { return flushCount_; }
-    // The generation of the last commit read or written (0: none, or a file from before them).
+    // The generation of the last commit read or handed to the writer (0: none, or a file from before
+    // them).
     uint64_t generation() const { return generation_; }
 
     OpenState openState() const { return state_; }
