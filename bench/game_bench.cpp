@@ -18,19 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ConstClass.h"
-#include "Game.h"
-#include "GameScreen.h"
-#include "MainMenuScreen.h"
-#include "Match3MiniGame.h"
-#include "TGlobalClass.h"
-#include "TSaveGame.h"
-#include "TWindowDisplay.h"
-#include "platform/app/App.h"
-#include "platform/store/LocalStore.h"
-#include "support/GameHarness.h"
-#include "vorn/Global.h"
-#include "vorn/gameEngine.h"
+#include "GameStates.h"
 
 // ---- the SDL calls of one frame, recorded through the linker's --wrap -------------------------
 
@@ -225,151 +213,46 @@ void __wrap_SDL_RenderPresent(SDL_Renderer* r) {
 
 namespace {
 
+using namespace gamestates;
 using Clock = std::chrono::steady_clock;
 constexpr double STEP = 1.0 / 60.0;
 
 double millisSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-platform::App& app() { return platform::App::instance(); }
-vorn::Global& global() { return *vorn::Global::getInstance(); }
-
 // One frame as the real loop runs it. Frames in which nothing changed are not drawn by the
 // game, so the draw is asked for: these figures are what a frame costs when it is drawn.
-void frame() { app().step(STEP); }
+void frame() {
+    platform::App::instance().requestRedraw();
+    platform::App::instance().step(STEP);
+}
 
-// ---- getting the game into each state ----------------------------------------------------------
+// The frame as it comes: not drawn when nothing changed.
+void frameAsItComes() { platform::App::instance().step(STEP); }
+
+// ---- the states measured ----------------------------------------------------------------------
 
 // The booted game of the benchmark running now; kept over its repetitions, made anew for the next.
 std::unique_ptr<GameHarness> harness;
 std::string harnessFor;
 
-bool settle() {
-    return harness->settle();
-}
-
-void closeDialog() {
-    auto& wd = *TGlobalClass::_windowDisplay;
-    wd.hideAllWindow(vorn::Global::GAMESCREEN_ID);
-    if (wd._blackScreen) wd._blackScreen->setVisible(false);
-}
-
-bool bootWithProfile() {
-    if (!harness->boot()) return false;
-    if (TSaveGame::currentPlayer.name.empty()) {
-        TSaveGame::usedSlot[0] = true;
-        TSaveGame::playerName[0] = "Ann";
-        TSaveGame::lastPlayer = 1;
-        TSaveGame::_saveGame->set("lastPlayer", platform::StoreValue(static_cast<int32_t>(1)));
-        TSaveGame::loadPlayer(0);
-    }
-    return true;
-}
-
-void extrasMode(int mode, int style) {
-    TGlobalClass::arcadeMode = false;
-    TGlobalClass::gameMode = mode;
-    TGlobalClass::HOMode = style;
-    TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
-    TGlobalClass::newGame = true;
-    TGlobalClass::loadGame = false;
-}
-
-void match3Level() {
-    auto& p = TSaveGame::currentPlayer;
-    p.startedArcade = true;
-    p.currentLevelArcade = 4;
-    p.match3Level = 0;
-    p.startedMatch3 = false;
-    TGlobalClass::arcadeMode = true;
-    TGlobalClass::loadGame = false;
-}
-
-// A stage point on the scene's bare background.
-std::optional<platform::Point> backgroundPoint() {
-    GameScreen& gs = *global().gameScreen;
-    for (float y = 20; y < 590; y += 7)
-        for (float x = 220; x < 1010; x += 7)
-            if (app().objectAt(x, y) == gs._background.get()) return platform::Point{x, y};
-    return std::nullopt;
-}
-
-struct Scenario {
-    const char* name;
-    // Brings the booted game into the state; false when it could not.
-    std::function<bool()> enter;
-};
-
-bool enterPlay(int mode, int style) {
-    extrasMode(mode, style);
-    harness->game().fadeToScreen(global().gameScreen);
-    return settle() && harness->currentScreen() == global().gameScreen.get();
-}
-
-// The state after its opening animations: a few seconds of frames.
-bool rest(bool ok) {
-    if (ok) harness->step(240);
-    return ok;
-}
-
-const Scenario SCENARIOS[] = {
-    {"Title", [] { return rest(true); }},
-    {"ClassicAtRest", [] {
-         if (!enterPlay(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE)) return false;
-         closeDialog();
-         return rest(true);
-     }},
-    {"ClassicZoomed", [] {
-         if (!enterPlay(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE)) return false;
-         closeDialog();
-         harness->step();
-         auto at = backgroundPoint();
-         if (!at) return false;
-         app().injectWheel(at->x, at->y, 4);
-         harness->step(8);
-         app().injectWheel(at->x, at->y, 4);
-         harness->step(8);
-         return rest(global().gameScreen->zoomContainer && global().gameScreen->zoomContainer->scaleX() > 1.5f);
-     }},
-    {"Night", [] {
-         if (!enterPlay(ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE)) return false;
-         closeDialog();
-         return rest(true);
-     }},
-    {"MagicLens", [] {
-         if (!enterPlay(ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE)) return false;
-         closeDialog();
-         return rest(true);
-     }},
-    {"StartDialogOpen", [] {
-         // The second Arcade level opens with the zoom help over the dimmed scene.
-         TGlobalClass::arcadeMode = true;
-         TGlobalClass::newGame = false;
-         TGlobalClass::loadGame = false;
-         global().gameScreen->currentLevelArcade = 2;
-         global().gameScreen->bonusLevel = false;
-         harness->game().fadeToScreen(global().gameScreen);
-         return rest(settle() && TGlobalClass::_windowDisplay->_blackScreen->visible());
-     }},
-    {"Match3", [] {
-         match3Level();
-         harness->game().fadeToScreen(global()._match3Screen);
-         if (!settle() || harness->currentScreen() != global()._match3Screen.get()) return false;
-         closeDialog();
-         return rest(true);
-     }},
-};
+const char* const STATES[] = {"Title", "ClassicAtRest", "ClassicZoomed", "Night", "MagicLens", "StartDialogOpen", "Match3"};
 
 bool prepare(benchmark::State& state, const std::string& name, const std::function<bool()>& enter) {
     if (harnessFor == name && harness) return true;
     harness.reset();
     harnessFor.clear();
-    harness = std::make_unique<GameHarness>();
-    if (!bootWithProfile() || !enter()) {
+    // GLOAM_BENCH_WINDOW=1: a real window (DISPLAY) with the renderer the game would choose there,
+    // or the one GLOAMSTEAD_RENDERER names, to weigh an OpenGL on the processor against SDL's own.
+    GameHarness::Options options;
+    options.window = std::getenv("GLOAM_BENCH_WINDOW") != nullptr;
+    harness = std::make_unique<GameHarness>(options);
+    if (!bootWithProfile(*harness) || !enter()) {
         state.SkipWithError(("could not reach " + name).c_str());
         harness.reset();
         return false;
     }
     harnessFor = name;
+    state.SetLabel(app().rendererName());
     // A look at what is being measured: GLOAM_BENCH_SHOTS names a folder for one picture each.
     if (const char* shots = std::getenv("GLOAM_BENCH_SHOTS")) app().saveScreenshot(std::string(shots) + "/" + name + ".png");
     return true;
@@ -386,8 +269,8 @@ double floorMs(int frames) {
     return millisSince(t0) / frames;
 }
 
-void BM_Frame(benchmark::State& state, const Scenario& scenario) {
-    if (!prepare(state, scenario.name, scenario.enter)) return;
+void BM_Frame(benchmark::State& state, const std::string& name) {
+    if (!prepare(state, name, [&] { return enter(*harness, name); })) return;
     double spent = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -395,6 +278,12 @@ void BM_Frame(benchmark::State& state, const Scenario& scenario) {
         spent += millisSince(t0);
     }
     const double perFrame = spent / std::max<benchmark::IterationCount>(1, state.iterations());
+    // Beside it, the same state's frames left to draw only when something changed.
+    const uint64_t shown = app().framesPresented();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 120; ++i) frameAsItComes();
+    state.counters["as_it_comes_ms"] = millisSince(t0) / 120;
+    state.counters["drawn_share"] = static_cast<double>(app().framesPresented() - shown) / 120;
     const double floor = floorMs(60);
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? perFrame / floor : 0;
@@ -414,6 +303,8 @@ bool startLoad(int mode, int style) {
     harness->game().fadeToScreen(global().gameScreen);
     return true;
 }
+
+bool fromClassic() { return classicAtRest(*harness); }
 
 const LoadCase LOADS[] = {
     {"LoadClassic", [] { return startLoad(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE); },
@@ -437,11 +328,6 @@ const LoadCase LOADS[] = {
 
 void BM_Load(benchmark::State& state, const LoadCase& load) {
     // Each load starts from a level of Classic at rest.
-    auto fromClassic = [] {
-        if (!enterPlay(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE)) return false;
-        closeDialog();
-        return rest(true);
-    };
     if (!prepare(state, std::string(load.name), fromClassic)) return;
     double worst = 0, total = 0;
     long frames = 0;
@@ -482,7 +368,7 @@ void BM_Load(benchmark::State& state, const LoadCase& load) {
 // ---- the floor on its own: a plain SDL loop drawing one full-window picture ---------------------
 
 void BM_PlainSdlFullWindowCopy(benchmark::State& state) {
-    if (!prepare(state, "Title", [] { return rest(true); })) return;
+    if (!prepare(state, "Title", [] { return rest(*harness, true); })) return;
     recording.clear();
     recording.on = true;
     frame();
@@ -515,10 +401,9 @@ struct Registration {
     Registration() {
         // Under CTest or by hand: the headless drivers and the data folder this tree generated.
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("GLOAMSTEAD_DATA", GLOAM_BENCH_DATA_DIR, 0);
-        for (const Scenario& s : SCENARIOS)
-            benchmark::RegisterBenchmark(("BM_Frame/" + std::string(s.name)).c_str(), BM_Frame, s)
+        useBuildData();
+        for (const char* s : STATES)
+            benchmark::RegisterBenchmark(("BM_Frame/" + std::string(s)).c_str(), BM_Frame, std::string(s))
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(240);
         for (const LoadCase& l : LOADS)

@@ -7,6 +7,7 @@
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreenHelpers.h"
+#include "HOClass.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -346,27 +347,36 @@ bool GameScreen::checkLoadedFiles() {
     need(am->getTexture(bg) != nullptr, bg);
     pugi::xml_document* doc = am->getXml(data);
     need(doc != nullptr, data);
-    if (doc && missing.empty()) {
-        pugi::xml_node root = doc->document_element();
-        if (std::string(root.name()) != "psd2xml" || !root.child("item")) {
-            platform::log::error("level file " + data + " failed: no psd2xml root with items");
-            missing = data;
-        }
+    std::string why;
+    if (doc && missing.empty() && !HOClass::validateItemFile(*doc, &why)) {
+        platform::log::error("level file " + packXMLDataAr[selectedPack] + " failed: " + why);
+        loadFailure_ = "The scene item file " + packXMLDataAr[selectedPack] + " is damaged.";
+        return false;
     }
     if (missing.empty()) return true;
-    loadFailure_ = "This level could not be loaded (" + missing + ").\nBack to the title screen.";
+    loadFailure_ = "This level could not be loaded (" + missing + ").";
     return false;
 }
 
 void GameScreen::leaveAfterLoadFailure() {
+    if (!_global->_game || _global->_onFade || failureCover_ || !_global->_gameS) return;
+    failureCover_ = std::make_shared<platform::Quad>(1024.0f, 600.0f, 0x000000);
+    failureCover_->setAlpha(0.85f);
+    failureCover_->addEventListener(platform::TouchEvent::TOUCH, this, &GameScreen::onFailureTouch);
+    _global->_gameS->addChild(failureCover_);
+    failureText_ = std::make_shared<ExtendTextField>(824, 240, loadFailure_ + "\n\nTap to go back to the title screen.",
+                                                     "mulan", 30, 0xFFFFFF);
+    failureText_->setPosition(100, 180);
+    failureText_->setTouchable(false);
+    _global->_gameS->addChild(failureText_);
+}
+
+void GameScreen::onFailureTouch(platform::TouchEvent& e) {
     Game* game = _global->_game.get();
-    if (!game || _global->_onFade) return;
-    if (!failureText_ && _global->_gameS) {
-        failureText_ = std::make_shared<ExtendTextField>(824, 200, loadFailure_, "mulan", 30, 0xFFFFFF);
-        failureText_->setPosition(200, 200);
-        failureText_->setTouchable(false);
-        _global->_gameS->addChild(failureText_);
-    }
+    if (!game || leavingAfterFailure_ || _global->_onFade || !failureCover_ ||
+        !e.getTouch(failureCover_.get(), platform::TouchPhase::ENDED))
+        return;
+    leavingAfterFailure_ = true;
     game->setLoadingText(loadFailure_);
     game->fadeToScreen(_global->_mainMenuScreen);
 }

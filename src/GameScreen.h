@@ -61,6 +61,8 @@ public:
     static void readModeCode(const std::string& code, std::string& gameLetter, std::string& listLetter);
     // The message shown when a level's files could not be loaded (empty while none failed).
     const std::string& loadFailure() const { return loadFailure_; }
+    // The message shown for it, standing until the player taps (null when none shows).
+    const ExtendTextFieldPtr& failureMessage() const { return failureText_; }
     bool isPaused() const { return paused; }
 
     static constexpr int HINTBUTTON_ID = 1;
@@ -146,7 +148,10 @@ private:
     bool clockRuns() const;
     // The files of the level could not all be loaded: tell the player, go back to the title.
     bool checkLoadedFiles();
+    // Once the fade has come in, the message stays over the screen until the player taps; the tap
+    // goes back to the title screen.
     void leaveAfterLoadFailure();
+    void onFailureTouch(platform::TouchEvent& e);
     void wantMusic();
     void clampScene(float dx, float dy, bool pinch);
     // Magic Lens: a point of the scene layer on the game layer; the layer moved so the lens
@@ -160,6 +165,8 @@ private:
     std::unique_ptr<pugi::xml_document> ownLevelList_;
     std::string loadFailure_;
     ExtendTextFieldPtr failureText_;
+    platform::QuadPtr failureCover_;  // takes the tap that leaves
+    bool leavingAfterFailure_ = false;
     bool built_ = false;
     bool listeningKeys_ = false;
     int loadGeneration_ = 0;

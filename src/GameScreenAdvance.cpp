@@ -217,6 +217,8 @@ void GameScreen::Kill() {
     release(startText);
     release(cheatQuad);
     release(failureText_);
+    release(failureCover_);
+    leavingAfterFailure_ = false;
     release(zoomContainer);
     if (_HOClass) {
         if (auto& spot = _HOClass->spotFx) {

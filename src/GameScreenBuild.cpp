@@ -65,6 +65,8 @@ void GameScreen::initialize() {
         layer->addChild(flashLightBG);
     }
     zoomContainer = std::make_shared<platform::Sprite>();
+    // The scene, zoomed or not, is drawn once and kept while it and its zoom and pan stand still.
+    zoomContainer->setCacheAsPicture(true);
     layer->addChild(zoomContainer);
     zoomContainer->addEventListener(platform::TouchEvent::TOUCH, this, &GameScreen::zoomEvent);
     platform::Stage* stage = _global->_stage ? _global->_stage : (platform::App::exists() ? &platform::App::instance().stage() : nullptr);

@@ -1,6 +1,9 @@
 #include "HOClass.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
 
 #include "ConstClass.h"
 #include "GameScreen.h"
@@ -89,6 +92,41 @@ void HOClass::init(const pugi::xml_document* data) {
     readItemData(data);
 }
 
+namespace {
+
+// A corner as the file gives it: a whole number within the scene's reach, or nothing.
+std::optional<int> itemCoord(const pugi::xml_node& item, const char* attr) {
+    const char* text = item.attribute(attr).as_string();
+    long long v = 0;
+    const char* end = text + std::strlen(text);
+    auto [at, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || at != end || at == text || v < -HOClass::MAX_ITEM_COORD || v > HOClass::MAX_ITEM_COORD)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+bool HOClass::validateItemFile(const pugi::xml_document& data, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    pugi::xml_node root = data.document_element();
+    if (std::string(root.name()) != "psd2xml" || !root.child("item")) return fail("no psd2xml root with items");
+    int row = 0;
+    for (pugi::xml_node item : root.children("item")) {
+        ++row;
+        for (const char* attr : {"locX", "locY"}) {
+            if (itemCoord(item, attr)) continue;
+            return fail("item " + std::to_string(row) + " (\"" + item.attribute("name").as_string() + "\"): " + attr +
+                        "=\"" + item.attribute(attr).as_string() + "\" is not a whole number from " +
+                        std::to_string(-MAX_ITEM_COORD) + " to " + std::to_string(MAX_ITEM_COORD));
+        }
+    }
+    return true;
+}
+
 void HOClass::readItemData(const pugi::xml_document* data) {
     itemsData = data;
     if (!data) return;
@@ -99,10 +137,11 @@ void HOClass::readItemData(const pugi::xml_document* data) {
         itemFileNameAr.push_back(name);
         const auto comma = name.find(',');
         const std::string tags = comma == std::string::npos ? name : name.substr(comma + 1);
-        int x = item.attribute("locX").as_int();
+        // The load checked the corners; one it did not check reads as 0 rather than overflowing.
+        int x = itemCoord(item, "locX").value_or(0);
         if (mirrored) x = 1224 - x;
         itemPosXAr.push_back(x);
-        itemPosYAr.push_back(item.attribute("locY").as_int());
+        itemPosYAr.push_back(itemCoord(item, "locY").value_or(0));
         itemPluralAr.push_back(item.attribute("plural").as_string());
         itemDescriptionAr.push_back(item.attribute("description").as_string());
         itemNoHalfAr.push_back(hasTag(tags, "nohalf"));

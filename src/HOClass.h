@@ -32,6 +32,8 @@ public:
     static constexpr unsigned int AS_MULTIPLE_ID = 6;
     static constexpr unsigned int AS_BG2_ID = 7;
     static constexpr int MAX_DISPLAYED_ITEMS = 3;
+    // No item corner of a scene item file lies farther out than this, either way.
+    static constexpr int MAX_ITEM_COORD = 10000;
     // The find list's texts stand centred on x 100, between the panel's edge and the clock
     // gauge: no wider than this.
     static constexpr float LIST_TEXT_W = 150;
@@ -66,6 +68,9 @@ public:
     void onLevelComplete();
     virtual void setDisplayedItems();
     void readItemData(const pugi::xml_document* data);
+    // A scene item file the round can use: a <psd2xml> root with items whose corners are whole
+    // numbers within MAX_ITEM_COORD. Otherwise false, with the first bad item in `error`.
+    static bool validateItemFile(const pugi::xml_document& data, std::string* error = nullptr);
     // True when `tag` is one of the comma-separated tags (blanks around a tag ignored).
     static bool hasTag(const std::string& tags, const std::string& tag);
     // Whether item k can show as a half picture.

@@ -3,14 +3,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Achievement.h"
+#include "AdsClass.h"
 #include "Game.h"
+#include "ScoreManager.h"
+#include "TGlobalClass.h"
+#include "TWindowDisplay.h"
 #include "Settings.h"
 #include "WrapperClass.h"
 #include "platform/app/App.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/core/Log.h"
 #include "platform/store/LocalStore.h"
+#include "utilities/Spotlight.h"
 #include "vorn/Global.h"
+#include "vorn/gameEngine.h"
+#include "vorn/sound/SoundLib.h"
 
 std::function<void(bool)> Main::supportsCallback;
 std::string Main::checkingProfile;
@@ -24,6 +32,21 @@ void Main::resetForTests() {
     supportsCallback = nullptr;
     checkingProfile.clear();
     probeForTests = nullptr;
+}
+
+void Main::shutDown() {
+    // Users first, then what they use: the dialogs hold text inputs and sprites of the stage.
+    AdsClass::resetForTests();
+    WrapperClass::resetForTests();
+    Achievement::resetForTests();
+    ScoreManager::resetForTests();
+    supportsCallback = nullptr;
+    TGlobalClass::_windowDisplay.reset();
+    TGlobalClass::LanguageXMLList = nullptr;
+    vorn::Global::resetForTests();
+    vorn::gameEngine::resetForTests();
+    vorn::SoundLib::resetForTests();
+    utilities::Spotlight::resetForTests();
 }
 
 std::string Main::windowIconPath() {

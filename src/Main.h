@@ -29,6 +29,11 @@ public:
     // The capability level the probe accepted (0 richest), -1 before that.
     int acceptedProfile() const { return profile_; }
 
+    // Takes the whole game down while the app still stands: adverts and the store connection,
+    // the score display, the dialogs, the screens with the display list, the sounds. The program
+    // calls it before it leaves `main`, so no game object is left for static destruction.
+    static void shutDown();
+
     static std::function<void(bool)> supportsCallback;
     static std::string checkingProfile;
     static void resetForTests();

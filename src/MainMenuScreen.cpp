@@ -144,7 +144,7 @@ void MainMenuScreen::makeParticles() {
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!in || !platform::ParticleConfig::parse(text.str(), config, &error))
+    if (!in || !platform::ParticleConfig::parse(text.str(), config, &error, FIRE_CONFIG))
         platform::log::warn(std::string(FIRE_CONFIG) + " could not be read (" + (error.empty() ? "missing" : error) +
                             "); the particles use their defaults");
     platform::TexturePtr texture;

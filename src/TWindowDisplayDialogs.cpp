@@ -29,6 +29,8 @@ void TWindowDisplay::showBackdropUnder(const platform::DisplayObjectPtr& panel) 
     if (layer.getChildIndex(_blackScreen.get()) < at) --at;
     layer.setChildIndex(_blackScreen.get(), at);
     _blackScreen->setVisible(true);
+    // The screen stands still under a dialog: it and the backdrop are drawn once and kept.
+    layer.setCachedThrough(_blackScreen.get());
 }
 
 void TWindowDisplay::openSmallDialog(const std::string& title, const std::string& info) {

@@ -10,6 +10,7 @@
 #include "platform/app/App.h"
 #include "platform/app/NativeExtension.h"
 #include "platform/assets/AssetManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Random.h"
 #include "platform/store/LocalStore.h"
 
@@ -96,7 +97,13 @@ int main(int argc, char** argv) {
         auto& app = platform::App::instance();
         if (headless) {
             // A headless run plays a fixed number of frames, then leaves as a window close would.
-            for (long long f = 0; f < frames && !app.quitRequested(); ++f) app.step(1.0 / 60.0);
+            // Frames in which nothing changed cost next to nothing, so each waits for the loaders'
+            // next file as a drawn frame would: the run gets as far on any machine.
+            for (long long f = 0; f < frames && !app.quitRequested(); ++f) {
+                platform::AssetManager::waitForDecode(5.0);
+                platform::audio::waitForLoad(5.0);
+                app.step(1.0 / 60.0);
+            }
             if (!app.quitRequested()) {
                 app.injectClose();
                 for (int f = 0; f < 3 && !app.quitRequested(); ++f) app.step(1.0 / 60.0);
@@ -113,6 +120,7 @@ int main(int argc, char** argv) {
             rc = 1;
         }
     }
+    Main::shutDown();
     platform::App::destroy();
     return rc;
 }

@@ -291,8 +291,14 @@ TEST_F(PlayTest, ALevelWhoseFilesFailToLoadGoesBackToTheTitleScreen) {
     TGlobalClass::newGame = true;
     h->game().fadeToScreen(h->global().gameScreen);
     ASSERT_TRUE(h->stepUntil([&] { return h->currentScreen() == h->global().gameScreen.get(); }, 900));
+    // The player is told, and the message stands until a tap.
+    ASSERT_TRUE(h->stepUntil([&] { return gs().failureMessage() && !h->fading(); }, 900));
+    EXPECT_NE(gs().failureMessage()->text().find("could not be loaded"), std::string::npos);
+    h->step(120);
+    EXPECT_EQ(h->currentScreen(), h->global().gameScreen.get());
+    h->tap(512, 300);
     ASSERT_TRUE(h->stepUntil([&] { return h->currentScreen() == h->global()._mainMenuScreen.get(); }, 900));
-    // The player is told on the loading overlay while the title screen comes in.
+    // The loading overlay says it again while the title screen comes in.
     EXPECT_NE(h->game()._loading2->text().find("could not be loaded"), std::string::npos);
     h->global().graphicsPath = "data/graphic/hd/";
     ASSERT_TRUE(h->settle());

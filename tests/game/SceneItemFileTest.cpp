@@ -182,6 +182,44 @@ TEST(WordEntries, AnagramsNeverShowTheWordUnchanged) {
 
 }  // namespace
 
+namespace {
+
+// Corners a damaged or modded file may hold: each makes the file unusable, and the reason names
+// the item's row, its name and the field.
+TEST(SceneItemFileCheck, ACornerThatIsNoWholeNumberInReachNamesItsRow) {
+    struct Case {
+        const char* locX;
+        const char* locY;
+        const char* field;
+    } cases[] = {{"-2147483648", "10", "locX"}, {"2147483648", "10", "locX"}, {"10", "99999999999999999999", "locY"},
+                 {"10001", "10", "locX"},       {"10", "-10001", "locY"},     {"1e3", "10", "locX"},
+                 {"12.5", "10", "locX"},        {"", "10", "locX"},           {"10", "ten", "locY"}};
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        const std::string xml = std::string(R"(<psd2xml><item name="vase,nm" locX="1" locY="2"/>)") +
+                                R"(<item name="cup,nm" locX=")" + c.locX + R"(" locY=")" + c.locY + R"("/></psd2xml>)";
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        std::string why;
+        EXPECT_FALSE(HOClass::validateItemFile(doc, &why)) << xml;
+        EXPECT_NE(why.find("item 2 (\"cup,nm\")"), std::string::npos) << why;
+        EXPECT_NE(why.find(c.field), std::string::npos) << why;
+        // Read anyway, the round neither overflows nor takes the value.
+        TGlobalClass::gameMode = ConstClass::MIRROR_MODE;
+        HOClass round;
+        round.init(&doc);
+        ASSERT_EQ(round.itemPosXAr.size(), 2u);
+        EXPECT_LE(std::abs(round.itemPosXAr[1]), 1224 + HOClass::MAX_ITEM_COORD);
+        TGlobalClass::resetForTests();
+    }
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(<psd2xml><item name="a,nm" locX="-10000" locY="10000"/></psd2xml>)"));
+    EXPECT_TRUE(HOClass::validateItemFile(doc));
+    ASSERT_TRUE(doc.load_string(R"(<other><item name="a,nm" locX="1" locY="1"/></other>)"));
+    EXPECT_FALSE(HOClass::validateItemFile(doc));
+}
+
+}  // namespace
+
 // The tag that keeps an item out of half pictures rides along with the others: the kind and the
 // label stay what the other tags make them, and a damaged or stray tag neither counts nor crashes.
 TEST_F(SceneItemFileTest, TheHalfPictureMarkLeavesKindAndLabelAlone) {

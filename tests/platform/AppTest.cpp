@@ -117,7 +117,7 @@ TEST_F(AppTest, ServicesAnswerOnTheFrameClock) {
     for (int level = 0; level < 3; ++level) gpu::probe(level, [&answers, level](bool ok) { answers.push_back(ok ? level : -1); });
     EXPECT_TRUE(answers.empty());  // asynchronous
     stepFrames();
-    EXPECT_EQ(answers, (std::vector<int>{-1, -1, 2}));  // headless has the software renderer only
+    EXPECT_EQ(answers, (std::vector<int>{0, 1, 2}));  // the software renderer meets every level
 
     std::string reason;
     EXPECT_TRUE(storage::permissionGranted(saveDir() + "/deeper/still", &reason)) << reason;

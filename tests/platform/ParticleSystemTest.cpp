@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/display/RenderSupport.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/tween/Juggler.h"
@@ -64,6 +65,68 @@ TEST(ParticleConfigTest, ReadsEveryFieldAndRefusesAnotherRoot) {
     std::string err;
     EXPECT_FALSE(ParticleConfig::parse("<other/>", c, &err));
     EXPECT_NE(err.find("particleEmitterConfig"), std::string::npos);
+}
+
+// A number out of range for its use keeps the default, and the log names the file and the field.
+TEST(ParticleConfigTest, AValueOutOfRangeKeepsItsDefaultAndIsLoggedWithFileAndField) {
+    struct Case {
+        const char* element;
+        const char* field;
+        float ParticleConfig::*member;
+    } fields[] = {{"<maxParticles value=\"%\"/>", "maxParticles value", nullptr},
+                  {"<lifespan value=\"%\"/>", "lifespan value", &ParticleConfig::lifespan},
+                  {"<lifespan value=\"1\" variance=\"%\"/>", "lifespan variance", &ParticleConfig::lifespanVariance},
+                  {"<startSize value=\"%\"/>", "startSize value", &ParticleConfig::startSize},
+                  {"<endSize value=\"1\" variance=\"%\"/>", "endSize variance", &ParticleConfig::endSizeVariance},
+                  {"<speed value=\"%\"/>", "speed value", &ParticleConfig::speed},
+                  {"<gravity x=\"%\" y=\"0\"/>", "gravity x", &ParticleConfig::gravityX},
+                  {"<sourceVariance x=\"0\" y=\"%\"/>", "sourceVariance y", &ParticleConfig::sourceVarianceY},
+                  {"<rotationEnd value=\"%\"/>", "rotationEnd value", &ParticleConfig::rotationEnd}};
+    // Not finite, not a number, or far beyond any use; sizes, times and counts also refuse
+    // anything below zero (speed, gravity and turns may be negative).
+    const char* always[] = {"1e9", "1111111104", "inf", "-inf", "nan", "NaN", "huge", "1e39"};
+    const ParticleConfig defaults;
+    log::setCapture(true);
+    for (const auto& f : fields) {
+        std::vector<std::string> values(std::begin(always), std::end(always));
+        if (std::string(f.field).find("speed") == std::string::npos &&
+            std::string(f.field).find("gravity") == std::string::npos &&
+            std::string(f.field).find("rotation") == std::string::npos)
+            values.push_back("-1");
+        for (const auto& v : values) {
+            std::string element = f.element;
+            element.replace(element.find('%'), 1, v);
+            log::clearCaptured();
+            ParticleConfig c;
+            ASSERT_TRUE(ParticleConfig::parse("<particleEmitterConfig>" + element + "</particleEmitterConfig>", c,
+                                              nullptr, "data/FireConfig.xml"))
+                << element;
+            if (f.member) EXPECT_EQ(c.*f.member, defaults.*f.member) << element;
+            else EXPECT_EQ(c.maxParticles, defaults.maxParticles) << element;
+            const std::string& logged = log::captured();
+            EXPECT_NE(logged.find("data/FireConfig.xml"), std::string::npos) << element;
+            EXPECT_NE(logged.find(f.field), std::string::npos) << element << ": " << logged;
+        }
+    }
+    log::setCapture(false);
+    // Values in range are taken as they stand, the largest particle count included.
+    ParticleConfig c;
+    ASSERT_TRUE(ParticleConfig::parse(
+        "<particleEmitterConfig><maxParticles value=\"4000\"/><speed value=\"-30\"/><lifespan value=\"0\"/>"
+        "</particleEmitterConfig>",
+        c));
+    EXPECT_EQ(c.maxParticles, ParticleConfig::MAX_PARTICLES);
+    EXPECT_FLOAT_EQ(c.speed, -30);
+    EXPECT_FLOAT_EQ(c.lifespan, 0);
+}
+
+TEST(ParticleConfigTest, ASystemNeverHoldsMoreThanTheLargestCount) {
+    ParticleConfig c;
+    c.maxParticles = 1000000000;  // set in code, past the reader
+    auto ps = std::make_shared<ParticleSystem>(c, Texture::fromBitmap(std::make_shared<BitmapData>(4, 4, 0xFFFFFFFF)));
+    ps->start(-1);
+    for (int i = 0; i < 30; ++i) ps->advanceTime(1.0);
+    EXPECT_LE(ps->numParticles(), ParticleConfig::MAX_PARTICLES);
 }
 
 struct FireRun {

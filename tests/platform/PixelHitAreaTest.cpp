@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Log.h"
+
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"
 #include "platform/input/PixelHitArea.h"
@@ -26,6 +28,29 @@ private:
 class PixelHitAreaTest : public testsupport::HeadlessAppTest {};
 
 }  // namespace
+
+// A region out of range is left out of the atlas: its name draws as a missing picture does.
+TEST_F(PixelHitAreaTest, AnAtlasLeavesOutRegionsOutOfRangeAndNamesTheirRow) {
+    auto bmp = std::make_shared<BitmapData>(64, 64, 0xFFFFFFFF);
+    const char* bad[] = {R"(x="-1" y="0" width="8" height="8")", R"(x="0" y="nan" width="8" height="8")",
+                         R"(x="0" y="0" width="inf" height="8")", R"(x="0" y="0" width="8" height="-3")",
+                         R"(x="0" y="0" width="8" height="1e30")", R"(x="16000" y="0" width="1000" height="8")",
+                         R"(x="0" y="0" width="8" height="ten")"};
+    log::setCapture(true);
+    for (const char* region : bad) {
+        log::clearCaptured();
+        TextureAtlas atlas(Texture::fromBitmap(bmp),
+                           std::string(R"(<TextureAtlas><SubTexture name="good" x="0" y="0" width="8" height="8"/>)") +
+                               R"(<SubTexture name="bad" )" + region + "/></TextureAtlas>",
+                           "scene.xml");
+        EXPECT_TRUE(atlas.hasTexture("good")) << region;
+        EXPECT_FALSE(atlas.hasTexture("bad")) << region;
+        EXPECT_TRUE(atlas.getTexture("bad")->isPlaceholder()) << region;
+        EXPECT_NE(log::captured().find("atlas scene.xml: SubTexture 2 (\"bad\")"), std::string::npos)
+            << log::captured();
+    }
+    log::setCapture(false);
+}
 
 TEST_F(PixelHitAreaTest, MirroredImageIsHitOnItsOpaquePixelsOnly) {
     // Atlas picture 100 x 40: the item at (20, 10), 40 x 20, opaque on its left half only.

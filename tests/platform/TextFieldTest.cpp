@@ -14,24 +14,9 @@
 #include "support/HeadlessApp.h"
 
 using namespace platform;
+using testsupport::registerDejaVu;
 
 namespace {
-
-const std::vector<unsigned char>& fontBytes(const std::string& file) {
-    static std::vector<std::pair<std::string, std::vector<unsigned char>>> loaded;
-    for (auto& [name, bytes] : loaded) {
-        if (name == file) return bytes;
-    }
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/" + file, std::ios::binary);
-    loaded.emplace_back(file, std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}));
-    return loaded.back().second;
-}
-
-void registerDejaVu(const std::string& name, const std::string& file = "DejaVuSans.ttf") {
-    const auto& bytes = fontBytes(file);
-    ASSERT_FALSE(bytes.empty()) << file;
-    TextField::registerFont(name, bytes.data(), bytes.size());
-}
 
 // Records what a text field draws, without a window.
 class RecordingSupport : public RenderSupport {

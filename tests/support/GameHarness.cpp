@@ -20,6 +20,7 @@
 #include "platform/app/Http.h"
 #include "platform/app/NativeExtension.h"
 #include "platform/assets/AssetManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/display/TextField.h"
@@ -119,7 +120,7 @@ GameHarness::GameHarness(Options options) : options_(std::move(options)) {
     Settings::testSource = options_.settingsXml;
 
     platform::AppConfig config;
-    config.headless = true;
+    config.headless = !options_.window;
     std::string error;
     if (!platform::App::create(config, &error)) throw std::runtime_error("cannot create the headless app: " + error);
     main_ = std::make_unique<Main>();
@@ -150,7 +151,12 @@ bool GameHarness::boot(int maxFrames) {
 }
 
 void GameHarness::step(int frames) {
-    for (int i = 0; i < frames; ++i) platform::App::instance().step(1.0 / 60.0);
+    for (int i = 0; i < frames; ++i) {
+        // Loading runs on worker threads: a frame waits for their next file, as a slower frame would.
+        platform::AssetManager::waitForDecode(5.0);
+        platform::audio::waitForLoad(5.0);
+        platform::App::instance().step(1.0 / 60.0);
+    }
 }
 
 void GameHarness::stepSeconds(double seconds, double frameSeconds) {

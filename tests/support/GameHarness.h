@@ -28,6 +28,9 @@ public:
         std::string settingsXml;
         // Start from this save folder instead of a new empty one (its files are copied).
         std::string seedSaveDir;
+        // A real window with the renderer the game itself would choose, for measuring on a
+        // desktop (frames still advance only when stepped, or through the app's own loop).
+        bool window = false;
         // Files of the generated data replaced by these texts (paths relative to the data
         // folder, "graphic/hd/HO3_data_A.xml"): the game reads a copy of the data folder in
         // which only these files differ.

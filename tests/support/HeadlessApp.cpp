@@ -1,13 +1,30 @@
 #include "support/HeadlessApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/core/Random.h"
+#include "platform/display/TextField.h"
 #include "platform/store/LocalStore.h"
 #include "platform/tween/Juggler.h"
 
 namespace testsupport {
+
+void registerDejaVu(const std::string& name, const std::string& file) {
+    // The bytes must outlive the registration: kept for the whole run.
+    static std::vector<std::pair<std::string, std::vector<unsigned char>>> loaded;
+    auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto& f) { return f.first == file; });
+    if (it == loaded.end()) {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/" + file, std::ios::binary);
+        loaded.emplace_back(file, std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}));
+        it = std::prev(loaded.end());
+    }
+    ASSERT_FALSE(it->second.empty()) << file;
+    platform::TextField::registerFont(name, it->second.data(), it->second.size());
+}
 
 using platform::App;
 using platform::TouchPhase;

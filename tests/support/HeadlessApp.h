@@ -9,6 +9,9 @@
 
 namespace testsupport {
 
+// Registers a DejaVu face (fonts-dejavu-core) under `name`, as the game registers its own fonts.
+void registerDejaVu(const std::string& name, const std::string& file = "DejaVuSans.ttf");
+
 // Base fixture for tests that need the app: a headless window (offscreen video, software
 // renderer, manual clock), a fixed random seed and a fresh save folder. The app is destroyed
 // after every test so the next one starts clean.

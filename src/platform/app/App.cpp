@@ -33,6 +33,23 @@ Uint32 rendererFlags(int level) {
         default: return SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE;
     }
 }
+
+// The GL_RENDERER string of an OpenGL renderer (its context is current once it is made).
+std::string glRendererOf(const std::string& sdlName) {
+    if (sdlName.rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Mesa's and others' rasterisers on the processor: no graphics hardware behind them.
+bool drawsOnProcessor(const std::string& glRenderer) {
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "lavapipe"})
+        if (glRenderer.find(soft) != std::string::npos) return true;
+    return false;
+}
 }  // namespace
 
 App::App() : impl_(std::make_unique<Impl>()) {}
@@ -84,13 +101,28 @@ bool App::create(const AppConfig& config, std::string* error) {
         SDL_Quit();
         return fail(why);
     }
-    // Richest level asked for first, then simpler ones.
-    for (int level = config.headless ? 2 : std::clamp(config.rendererLevel, 0, 2); level <= 2 && !m.renderer; ++level) {
+    // Richest level asked for first, then simpler ones: hardware when there is any.
+    const char* choice = std::getenv("GLOAMSTEAD_RENDERER");
+    const std::string forced = choice ? choice : "";
+    const bool anyAccelerated = forced == "accelerated" || config.acceptSoftwareGl;
+    int first = config.headless || forced == "software" ? 2 : std::clamp(config.rendererLevel, 0, 2);
+    for (int level = first; level <= 2 && !m.renderer; ++level) {
         // The software renderer draws into the window surface; without this SDL backs that
         // surface with a GPU context of its own, which headless runs neither need nor clean up.
         if (level == 2) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         m.renderer.reset(SDL_CreateRenderer(m.window.get(), -1, rendererFlags(level)));
         m.rendererLevel = level;
+        if (!m.renderer) continue;
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(m.renderer.get(), &info);
+        m.rendererName = info.name ? info.name : "";
+        m.glRenderer = glRendererOf(m.rendererName);
+        if (level < 2 && drawsOnProcessor(m.glRenderer) && !anyAccelerated) {
+            log::info("the accelerated renderer would draw on the processor (" + m.glRenderer +
+                      "); SDL's software renderer draws this game faster");
+            m.renderer.reset();
+            level = 1;  // the next try is the software renderer
+        }
     }
     if (!m.renderer) {
         std::string why = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -101,7 +133,13 @@ bool App::create(const AppConfig& config, std::string* error) {
     }
     SDL_StopTextInput();  // on only while a text input has focus
     m.support = std::make_unique<SdlRenderSupport>(m.renderer.get());
-    TextureData::setRenderer(m.renderer.get());
+    // The software renderer copies pictures in the window's own format without converting each
+    // pixel, so opaque ones are kept in it.
+    Uint32 opaqueFormat = 0;
+    if (m.rendererName == "software" && SDL_GetWindowPixelFormat(m.window.get()) == SDL_PIXELFORMAT_RGB888)
+        opaqueFormat = SDL_PIXELFORMAT_RGB888;
+    TextureData::setRenderer(m.renderer.get(), opaqueFormat);
+    m.keepsPicture = m.rendererName == "software";
     m.stage = std::make_shared<Stage>();
     m.stage->setNativeSize(m.winW, m.winH);
     if (config.audio) m.audioUp = audio::init();
@@ -149,6 +187,10 @@ Juggler& App::juggler() { return Juggler::main(); }
 const AppConfig& App::config() const { return impl_->config; }
 double App::frameTime() const { return impl_->frameTime; }
 int App::rendererLevel() const { return impl_->rendererLevel; }
+const std::string& App::rendererName() const { return impl_->rendererName; }
+const std::string& App::glRenderer() const { return impl_->glRenderer; }
+void App::requestRedraw() { impl_->redrawRequested = true; }
+uint64_t App::framesPresented() const { return impl_->framesPresented; }
 
 void App::setFrameRate(int fps) { impl_->frameRate = std::clamp(fps, 1, 240); }
 int App::frameRate() const { return impl_->frameRate; }
@@ -158,18 +200,28 @@ bool App::isStopped() const { return impl_->stopped; }
 void App::quit() { impl_->quit = true; }
 bool App::quitRequested() const { return impl_->quit; }
 
+// Frames start on a steady beat of the frame rate. A frame with nothing to draw leaves the
+// processor alone until the next one is due (a drawn frame may already have waited for the
+// screen's refresh in its present).
 int App::run() {
     Impl& m = *impl_;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    double due = static_cast<double>(last);
     while (!m.quit) {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = std::min(0.25, (now - last) / freq);
         last = now;
         step(dt);
-        double spent = (SDL_GetPerformanceCounter() - now) / freq;
-        double wait = 1.0 / m.frameRate - spent;
-        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+        const double period = freq / m.frameRate;
+        due += period;
+        const double after = static_cast<double>(SDL_GetPerformanceCounter());
+        if (after >= due) {
+            if (after - due > period) due = after;  // far behind: start afresh, do not race to catch up
+            continue;
+        }
+        const double waitMs = (due - after) * 1000.0 / freq;
+        if (waitMs >= 1.0) SDL_Delay(static_cast<Uint32>(waitMs));
     }
     return 0;
 }
@@ -204,7 +256,7 @@ void App::step(double seconds) {
     m.runHooks(m.frameHooks, seconds);
     m.statsFrames++;
     m.statsTime += seconds;
-    if (m.config.drawEveryFrame) m.render();
+    if (m.config.drawEveryFrame && m.needsDraw()) m.render();
     DisplayObject::setInFrame(false);
     DisplayObject::releaseDeferred();
 }
@@ -215,12 +267,7 @@ void App::stepFrames(int frames, double seconds) {
 
 void App::Impl::dispatchEnterFrame(double seconds) {
     enterFrameTargets.clear();
-    auto collect = [&](auto& self, const DisplayObjectPtr& o) -> void {
-        if (o->hasEventListener(EventType::ENTER_FRAME)) enterFrameTargets.push_back(o);
-        if (auto* c = dynamic_cast<DisplayObjectContainer*>(o.get()))
-            for (const auto& ch : c->children()) self(self, ch);
-    };
-    collect(collect, stage);
+    DisplayObject::collectEnterFrameTargets(*stage, enterFrameTargets);
     for (std::size_t i = 0; i < enterFrameTargets.size(); ++i) {
         DisplayObject* o = enterFrameTargets[i].get();
         if (o->isDisposed()) continue;
@@ -295,30 +342,58 @@ void App::Impl::runHooks(std::vector<std::shared_ptr<Hook>>& hooks, double secon
 
 // ---- drawing ---------------------------------------------------------------------------------------
 
+// A frame is drawn when the stage changed since the last one, when the window asked for it, and
+// while something above the stage draws that says nothing of its changes (overlay hooks, stats).
+bool App::Impl::needsDraw() const {
+    return redrawRequested || stage->needsRedraw() || !overlayHooks.empty() || statsShown ||
+           NativeTextInput::lookOfAll() != drawnInputs;
+}
+
 void App::Impl::render() {
+    // Marked first: what changes while the frame draws is drawn again next frame.
+    stage->redrawn();
+    bool everything = redrawRequested || !shownValid;
+    redrawRequested = false;
+    drawnInputs = NativeTextInput::lookOfAll();
     SDL_Renderer* r = renderer.get();
-    SDL_SetRenderTarget(r, nullptr);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    DrawList& list = frames[1 - shown];
+    list.reset(ow, oh);
     Matrix base;
     base.a = static_cast<float>(ow) / Stage::STAGE_WIDTH;
     base.d = static_cast<float>(oh) / Stage::STAGE_HEIGHT;
-    support->begin(base * stage->transformationMatrix(), ow, oh);
+    support->begin(list, base * stage->transformationMatrix(), ow, oh);
     stage->render(*support, 1.0f);
     support->end();
 
     Matrix native;
     native.a = static_cast<float>(ow) / winW;
     native.d = static_cast<float>(oh) / winH;
-    support->begin(native, ow, oh);
+    support->begin(list, native, ow, oh, false);
     SdlRenderSupport::setOverlay(support.get());
     NativeTextInput::renderAll();
     runHooks(overlayHooks, frameTime);
     if (statsShown) renderStats();
     SdlRenderSupport::setOverlay(nullptr);
     support->end();
+
+    // Only where this frame's draws differ from those of the picture on the window.
+    if (!everything && !DrawList::damage(frames[shown], list, damage)) everything = true;
+    shown = 1 - shown;
+    shownValid = true;
+    if (!everything && damage.empty()) return;  // the same picture: nothing drawn, nothing shown
+    ++framesPresented;
+    SDL_SetRenderTarget(r, nullptr);
+    // The software renderer draws into the window's own pixels, which keep the last picture:
+    // there the changed parts are drawn and shown alone. Other renderers draw whole frames.
+    if (!everything && keepsPicture) {
+        list.execute(r, &damage);
+        SDL_RenderFlush(r);
+        SDL_UpdateWindowSurfaceRects(window.get(), damage.data(), static_cast<int>(damage.size()));
+        return;
+    }
+    list.execute(r);
     SDL_RenderPresent(r);
 }
 
@@ -329,21 +404,36 @@ std::vector<uint32_t> App::readStagePixels() {
     if (!m.stageTarget)
         m.stageTarget.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
                                               Stage::STAGE_HEIGHT));
+    m.readback.reset(Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
+    m.support->begin(m.readback, m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
+    m.stage->render(*m.support, 1.0f);
+    m.support->end();
     if (!m.stageTarget || SDL_SetRenderTarget(r, m.stageTarget.get()) != 0) {
         log::warn(std::string("cannot read the stage back: ") + SDL_GetError());
         return px;
     }
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    m.support->begin(m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
-    m.stage->render(*m.support, 1.0f);
-    m.support->end();
+    m.readback.execute(r);
     SDL_RenderFlush(r);
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), Stage::STAGE_WIDTH * 4);
     SDL_SetRenderTarget(r, nullptr);
     for (uint32_t& p : px) p |= 0xFF000000u;  // the stage is opaque; blending rounds the alpha
     return px;
 }
+
+std::vector<uint32_t> App::readWindowPixels() {
+    Impl& m = *impl_;
+    SDL_Renderer* r = m.renderer.get();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r, &ow, &oh);
+    std::vector<uint32_t> px(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh), 0);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderFlush(r);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), ow * 4);
+    for (uint32_t& p : px) p |= 0xFF000000u;
+    return px;
+}
+
+int App::cachedPicturesDrawn() const { return impl_->support->cacheRenders(); }
 
 uint32_t App::stagePixel(int x, int y) {
     if (x < 0 || y < 0 || x >= Stage::STAGE_WIDTH || y >= Stage::STAGE_HEIGHT) return 0;
@@ -429,6 +519,7 @@ void App::Impl::applyWindowSize(int w, int h) {
     if (w == winW && h == winH) return;
     winW = w;
     winH = h;
+    redrawRequested = true;
     stage->setNativeSize(w, h);
     AppInput in(Kind::RESIZE);
     in.w = w;

@@ -18,10 +18,16 @@ struct AppConfig {
     bool headless = false;      // offscreen video, dummy audio, manual clock
     int frameRate = 60;
     bool audio = true;
-    // Renderer level: 0 accelerated + vsync, 1 accelerated, 2 software (headless is always 2).
-    int rendererLevel = 2;
-    // Draw the window every frame. Headless runs may switch it off to save time: readStagePixels
-    // and screenshots draw the stage on demand either way.
+    // Renderer level asked for first: 0 accelerated + vsync, 1 accelerated, 2 software (headless
+    // is always 2). An accelerated renderer is taken only on graphics hardware; an OpenGL that
+    // draws on the processor counts only with `acceptSoftwareGl` (it draws this game slower than
+    // SDL's own software renderer). GLOAMSTEAD_RENDERER=software|accelerated in the environment
+    // overrides both (accelerated: any accelerated renderer SDL can make).
+    int rendererLevel = 0;
+    bool acceptSoftwareGl = false;
+    // Draw the window. Frames in which nothing on the stage changed are never drawn; headless runs
+    // may switch drawing off altogether: readStagePixels and screenshots draw the stage on demand
+    // either way.
     bool drawEveryFrame = true;
 };
 
@@ -106,10 +112,22 @@ public:
     bool lastKeyDefaultPrevented() const;
     // Addresses openURL accepted (headless runs record them instead of starting a browser).
     const std::vector<std::string>& openedURLs() const;
-    // The renderer level that was created (see AppConfig::rendererLevel).
+    // The renderer level that was created (see AppConfig::rendererLevel), SDL's name of the
+    // renderer ("software", "opengl", ...) and, for OpenGL, the name of the GL renderer.
     int rendererLevel() const;
-    // The rendered stage, 1024 x 600 ARGB, exactly as drawn.
+    const std::string& rendererName() const;
+    const std::string& glRenderer() const;
+    // Draws the next frame even if nothing changed (a picture on the window was lost).
+    void requestRedraw();
+    // Frames drawn and shown on the window since the app was made.
+    uint64_t framesPresented() const;
+    // The rendered stage, 1024 x 600 ARGB, exactly as drawn (drawn afresh for the reading).
     std::vector<uint32_t> readStagePixels();
+    // The window's pixels as they were last shown, ARGB at the window's size (the software
+    // renderer keeps them between frames; other renderers may not).
+    std::vector<uint32_t> readWindowPixels();
+    // How many cached container pictures were drawn anew since the app was made.
+    int cachedPicturesDrawn() const;
     uint32_t stagePixel(int x, int y);
     bool saveScreenshot(const std::string& pngPath);
     DisplayObject* objectAt(float stageX, float stageY);

@@ -33,7 +33,20 @@ struct App::Impl {
     std::unique_ptr<SdlRenderSupport> support;
     std::shared_ptr<Stage> stage;
     int rendererLevel = 2;
+    std::string rendererName, glRenderer;
     bool audioUp = false;
+
+    // ---- drawing only what changed ----
+    bool redrawRequested = true;
+    uint64_t drawnInputs = 0;  // the text inputs' look when last drawn
+    uint64_t framesPresented = 0;
+    DrawList frames[2];     // the draws of the picture on the window, and of the frame being made
+    int shown = 0;
+    bool shownValid = false;
+    bool keepsPicture = false;  // the window keeps its pixels between frames (software renderer)
+    std::vector<SDL_Rect> damage;
+    DrawList readback;      // readStagePixels' draws
+    bool needsDraw() const;
 
     int winW = Stage::STAGE_WIDTH, winH = Stage::STAGE_HEIGHT;
     double frameTime = 1.0 / 60.0, clock = 0;

@@ -115,6 +115,15 @@ void App::Impl::pollSdl() {
         switch (e.type) {
             case SDL_QUIT: inputQueue.emplace_back(Kind::CLOSE); break;
             case SDL_WINDOWEVENT:
+                // The window lost what was shown in it, or shows it anew: draw the next frame.
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: redrawRequested = true; break;
+                    default: break;
+                }
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED: applyWindowSize(e.window.data1, e.window.data2); break;
                     // Headless runs are activated and deactivated by the tests alone.
@@ -128,6 +137,12 @@ void App::Impl::pollSdl() {
                         break;
                     default: break;
                 }
+                break;
+            // Target textures lost their content (the kept pictures of cached containers).
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                DisplayObject::setAllNeedRedraw();
+                redrawRequested = true;
                 break;
             case SDL_APP_WILLENTERBACKGROUND: activate(false); break;
             case SDL_APP_DIDENTERFOREGROUND: activate(true); break;

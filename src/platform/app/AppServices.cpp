@@ -126,8 +126,10 @@ const char* levelName(int level) {
 
 bool mayOffer(int level) { return !App::exists() || App::instance().rendererLevel() <= level; }
 
-// The app's renderer is made before the game probes, richest level first; a level counts as
-// available when the renderer in use offers at least what it needs and can draw.
+// The app's renderer is made before the game probes. A request runs in the automatic mode: it
+// is met with graphics hardware when there is any and with the software renderer otherwise, so
+// a level fails only when the renderer in use cannot draw or lacks what the level needs (the
+// two richer levels draw into textures).
 void probe(int level, std::function<void(bool ok)> answer) {
     if (!answer) return;
     if (!App::exists()) {
@@ -138,10 +140,11 @@ void probe(int level, std::function<void(bool ok)> answer) {
         if (!App::exists()) return;
         SDL_Renderer* r = App::instance().impl().renderer.get();
         SDL_RendererInfo info{};
-        bool ok = r && SDL_GetRendererInfo(r, &info) == 0 && App::instance().rendererLevel() <= level;
+        bool ok = r && SDL_GetRendererInfo(r, &info) == 0 && (level >= 2 || (info.flags & SDL_RENDERER_TARGETTEXTURE));
         if (ok) {
             // A renderer that cannot even clear its target does not count.
             ok = SDL_RenderClear(r) == 0;
+            App::instance().requestRedraw();
         }
         answer(ok);
     });

@@ -47,6 +47,7 @@ using EntryPtr = std::shared_ptr<Entry>;
 // Shared between a manager and its worker thread.
 struct Job {
     std::mutex mutex;
+    std::condition_variable decoded;  // a file went to `ready`, or the worker ended
     std::deque<EntryPtr> todo, ready;
     bool running = false;
     std::atomic<bool> cancel{false};
@@ -133,6 +134,7 @@ void workerMain(std::shared_ptr<Job> job) {
             std::lock_guard lock(job->mutex);
             if (job->cancel || job->todo.empty()) {
                 job->running = false;
+                job->decoded.notify_all();
                 return;
             }
             e = job->todo.front();
@@ -142,9 +144,11 @@ void workerMain(std::shared_ptr<Job> job) {
         std::lock_guard lock(job->mutex);
         if (job->cancel) {
             job->running = false;
+            job->decoded.notify_all();
             return;
         }
         job->ready.push_back(std::move(e));
+        job->decoded.notify_all();
     }
 }
 
@@ -490,6 +494,18 @@ bool AssetManager::hasError(const std::string& stem) const {
     for (const LoadError& e : errors_)
         if (e.stem == stem || stemOf(e.path) == stem) return true;
     return false;
+}
+
+bool AssetManager::waitForDecode(double maxSeconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(maxSeconds);
+    for (AssetManager* m : statics().managers) {
+        Impl& im = *m->impl_;
+        if (!im.loading || im.uploading) continue;
+        std::unique_lock lock(im.job->mutex);
+        Job& job = *im.job;
+        if (!job.decoded.wait_until(lock, until, [&] { return !job.ready.empty() || !job.running; })) return false;
+    }
+    return true;
 }
 
 void AssetManager::pumpAll(double budgetSeconds) {

@@ -64,6 +64,10 @@ public:
 
     // Called once per frame by the app: hands finished decodes to the main thread.
     static void pumpAll(double budgetSeconds);
+    // Tests: while a manager loads and has nothing decoded to hand over yet, waits (at most
+    // `maxSeconds`) for its worker to finish the next file, so that frames stepped faster than
+    // files decode see the same progress on a busy machine as on an idle one. False on time-out.
+    static bool waitForDecode(double maxSeconds);
     void pump(double budgetSeconds);
 
     // Parses XML leniently: anything after the root's end tag is ignored.

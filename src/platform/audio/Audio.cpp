@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -68,10 +69,11 @@ struct AudioState {
 
     // Sound files decode on a loader thread; results come back on the main thread.
     std::mutex loadMutex;
-    std::condition_variable loadWake;
+    std::condition_variable loadWake, loadFinished;
     std::deque<std::shared_ptr<LoadJob>> loadTodo, loadDone;
     std::map<std::string, std::shared_ptr<LoadJob>> ahead;  // decodes started ahead, by resolved path
     int aheadPending = 0;  // decodes started ahead and not finished yet
+    int loading = 0;  // files the loader has taken and not handed back yet
     std::thread loader;
     bool loaderStop = false;
 
@@ -164,10 +166,13 @@ void loaderMain() {
             if (s.loaderStop) return;
             job = s.loadTodo.front();
             s.loadTodo.pop_front();
+            ++s.loading;
         }
         decode(*job);
         std::lock_guard lock(s.loadMutex);
         if (job->ahead) --s.aheadPending;
+        --s.loading;
+        s.loadFinished.notify_all();
         if (job->ahead && !job->taken) {
             job->decoded = true;  // waits in `ahead` for its load
             continue;
@@ -435,6 +440,15 @@ void shutdown() {
 }
 
 bool available() { return state().available; }
+
+bool waitForLoad(double maxSeconds) {
+    AudioState& s = state();
+    std::unique_lock lock(s.loadMutex);
+    if (!s.loader.joinable()) return true;
+    return s.loadFinished.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] {
+        return !s.loadDone.empty() || (s.loadTodo.empty() && s.loading == 0) || s.loaderStop;
+    });
+}
 
 int numPlaying() { return state().available ? Mix_Playing(-1) : 0; }
 

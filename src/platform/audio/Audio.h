@@ -80,6 +80,9 @@ void shutdown();
 bool available();
 void pumpEvents();  // main thread, once a frame: delivers completion events
 int numPlaying();   // playbacks the mixer is running now
+// Tests: while sounds load and none has come back yet, waits (at most `maxSeconds`) for the next,
+// so that frames stepped faster than files decode see the same progress on any machine.
+bool waitForLoad(double maxSeconds);
 }  // namespace audio
 
 }  // namespace platform

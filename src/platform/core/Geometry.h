@@ -16,6 +16,7 @@ struct Rect {
     float bottom() const { return y + height; }
     bool contains(float px, float py) const { return px >= x && py >= y && px < x + width && py < y + height; }
     bool isEmpty() const { return width <= 0 || height <= 0; }
+    bool operator==(const Rect&) const = default;
 };
 
 // 2D affine transform: | a c tx |
@@ -27,6 +28,7 @@ struct Matrix {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    bool operator==(const Matrix&) const = default;
     Matrix inverted() const {
         float det = a * d - b * c;
         if (det == 0) return {};

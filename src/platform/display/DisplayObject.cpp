@@ -19,6 +19,27 @@ std::vector<DisplayObjectPtr>& deferred() {
     return d;
 }
 
+uint64_t redrawGen = 1;
+uint64_t changeTicks = 1;
+
+// Objects that ever had an ENTER_FRAME listener, until they die; and their display-list order,
+// worked out again only after a child was added, removed or moved somewhere, or the set changed.
+std::vector<DisplayObject*>& frameListeners() {
+    static std::vector<DisplayObject*> v;
+    return v;
+}
+uint64_t structureGen = 1;
+struct FrameOrder {
+    uint64_t gen = 0;
+    const Stage* stage = nullptr;
+    std::vector<DisplayObject*> order;
+    std::vector<std::pair<std::vector<int>, DisplayObject*>> scratch;
+};
+FrameOrder& frameOrder() {
+    static FrameOrder f;
+    return f;
+}
+
 Rect transformRect(const Rect& r, const Matrix& m) {
     Point p[4] = {m.transform({r.x, r.y}), m.transform({r.right(), r.y}), m.transform({r.x, r.bottom()}),
                   m.transform({r.right(), r.bottom()})};
@@ -65,19 +86,100 @@ void broadcast(DisplayObject& root, EventType type) {
 // ---- DisplayObject -------------------------------------------------------------------------------
 
 DisplayObject::DisplayObject() = default;
-DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::setX(float v) { x_ = v; }
-void DisplayObject::setY(float v) { y_ = v; }
-void DisplayObject::setPosition(float x, float y) { x_ = x; y_ = y; }
-void DisplayObject::setPivotX(float v) { pivotX_ = v; }
-void DisplayObject::setPivotY(float v) { pivotY_ = v; }
-void DisplayObject::setScaleX(float v) { scaleX_ = v; }
-void DisplayObject::setScaleY(float v) { scaleY_ = v; }
-void DisplayObject::setScale(float v) { scaleX_ = scaleY_ = v; }
-void DisplayObject::setRotation(float degrees) { rotation_ = degrees; }
-void DisplayObject::setSkewX(float degrees) { skewX_ = degrees; }
-void DisplayObject::setAlpha(float v) { alpha_ = std::clamp(v, 0.0f, 1.0f); }
+DisplayObject::~DisplayObject() {
+    if (listensForFrames_) {
+        auto& v = frameListeners();
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        ++structureGen;
+    }
+}
+
+void DisplayObject::setX(float v) { assign(x_, v); }
+void DisplayObject::setY(float v) { assign(y_, v); }
+void DisplayObject::setPosition(float x, float y) {
+    if (x == x_ && y == y_) return;
+    x_ = x;
+    y_ = y;
+    setNeedsRedraw();
+}
+void DisplayObject::setPivotX(float v) { assign(pivotX_, v); }
+void DisplayObject::setPivotY(float v) { assign(pivotY_, v); }
+void DisplayObject::setScaleX(float v) { assign(scaleX_, v); }
+void DisplayObject::setScaleY(float v) { assign(scaleY_, v); }
+void DisplayObject::setScale(float v) {
+    if (scaleX_ == v && scaleY_ == v) return;
+    const bool was = isDrawn();
+    scaleX_ = scaleY_ = v;
+    if (was || isDrawn() || maskOwner_) notifyChange();
+}
+void DisplayObject::setRotation(float degrees) { assign(rotation_, degrees); }
+void DisplayObject::setSkewX(float degrees) { assign(skewX_, degrees); }
+void DisplayObject::setAlpha(float v) { assign(alpha_, std::clamp(v, 0.0f, 1.0f)); }
+void DisplayObject::setVisible(bool v) { assign(visible_, v); }
+void DisplayObject::setBlendMode(BlendMode m) { assign(blendMode_, m); }
+
+void DisplayObject::setFilter(std::shared_ptr<Filter> f) {
+    if (f == filter_) return;
+    filter_ = std::move(f);
+    setNeedsRedraw();
+}
+
+void DisplayObject::setNeedsRedraw() {
+    if (isDrawn() || maskOwner_) notifyChange();
+}
+
+void DisplayObject::notifyChange() {
+    if (maskOwner_) maskOwner_->setNeedsRedraw();
+    const uint64_t now = ++changeTicks;
+    lastChange_ = now;
+    if (!parent_) {
+        contentChanged();  // a root changed itself: the stage draws again
+        return;
+    }
+    // Above a hidden ancestor nothing of the change shows (a picture kept of it is stale all the
+    // same: the ancestor's stamp says so).
+    for (DisplayObject* p = parent_; p; p = p->parent_) {
+        p->lastChange_ = now;
+        p->contentChanged();
+        if (p->maskOwner_) p->maskOwner_->setNeedsRedraw();
+        if (!p->isDrawn()) return;
+    }
+}
+
+void DisplayObject::setAllNeedRedraw() { ++redrawGen; }
+uint64_t DisplayObject::redrawGeneration() { return redrawGen; }
+uint64_t DisplayObject::changeClock() { return changeTicks; }
+
+void DisplayObject::listenerAdded(EventType type) {
+    if (type != EventType::ENTER_FRAME || listensForFrames_) return;
+    listensForFrames_ = true;
+    frameListeners().push_back(this);
+    ++structureGen;
+}
+
+void DisplayObject::collectEnterFrameTargets(const Stage& stage, std::vector<DisplayObjectPtr>& out) {
+    FrameOrder& f = frameOrder();
+    if (f.gen != structureGen || f.stage != &stage) {
+        f.gen = structureGen;
+        f.stage = &stage;
+        f.scratch.clear();
+        for (DisplayObject* o : frameListeners()) {
+            if (o->root() != &stage) continue;
+            std::vector<int> path;
+            for (const DisplayObject* c = o; c->parent(); c = c->parent()) path.push_back(c->parent()->getChildIndex(c));
+            std::reverse(path.begin(), path.end());
+            f.scratch.emplace_back(std::move(path), o);
+        }
+        std::sort(f.scratch.begin(), f.scratch.end());
+        f.order.clear();
+        for (auto& [path, o] : f.scratch) f.order.push_back(o);
+    }
+    for (DisplayObject* o : f.order) {
+        if (o->isDisposed() || !o->hasEventListener(EventType::ENTER_FRAME)) continue;
+        if (DisplayObjectPtr p = o->weak_from_this().lock()) out.push_back(std::move(p));
+    }
+}
 
 Matrix DisplayObject::transformationMatrix() const {
     Matrix m;
@@ -127,20 +229,20 @@ float DisplayObject::height() const { return getBounds(parent_).height; }
 void DisplayObject::setWidth(float v) {
     float current = width();
     if (current != 0) {
-        scaleX_ *= v / current;
+        setScaleX(scaleX_ * (v / current));
     } else {
         float natural = localBounds().width;
-        if (natural != 0) scaleX_ = v / natural;
+        if (natural != 0) setScaleX(v / natural);
     }
 }
 
 void DisplayObject::setHeight(float v) {
     float current = height();
     if (current != 0) {
-        scaleY_ *= v / current;
+        setScaleY(scaleY_ * (v / current));
     } else {
         float natural = localBounds().height;
-        if (natural != 0) scaleY_ = v / natural;
+        if (natural != 0) setScaleY(v / natural);
     }
 }
 
@@ -222,10 +324,59 @@ void DisplayObject::releaseDeferred() {
 
 // ---- DisplayObjectContainer ----------------------------------------------------------------------
 
+DisplayObjectContainer::DisplayObjectContainer() = default;
+
 DisplayObjectContainer::~DisplayObjectContainer() {
     for (auto& c : children_)
         if (c->parent() == this) c->setParent(nullptr);
+    if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
 }
+
+void DisplayObjectContainer::childrenChanged() {
+    childrenStamp_ = ++changeTicks;
+    contentChanged();
+    if (isDrawn() || maskOwner_) notifyChange();
+}
+
+void DisplayObjectContainer::setCacheAsPicture(bool on) {
+    if (on == cacheAsPicture_) return;
+    cacheAsPicture_ = on;
+    setNeedsRedraw();
+}
+
+void DisplayObjectContainer::setCachedThrough(const DisplayObject* child) {
+    if (child == cachedThrough_) return;
+    cachedThrough_ = child;
+    setNeedsRedraw();
+}
+
+int DisplayObjectContainer::cachedChildren() const {
+    if (cacheAsPicture_) return numChildren();
+    // A hidden backdrop keeps nothing: the screen beneath it is drawn as usual.
+    return cachedThrough_ && cachedThrough_->isDrawn() ? getChildIndex(cachedThrough_) + 1 : 0;
+}
+
+bool DisplayObjectContainer::childrenUnchangedSince(uint64_t stamp, int count) const {
+    if (childrenStamp_ > stamp) return false;
+    for (int i = 0; i < count && i < numChildren(); ++i)
+        if (children_[i]->lastChange_ > stamp) return false;
+    return true;
+}
+
+Rect DisplayObjectContainer::childrenBounds(int count) const {
+    Rect r;
+    bool any = false;
+    for (int i = 0; i < count && i < numChildren(); ++i) {
+        const DisplayObject* c = children_[i].get();
+        if (c == mask_.get()) continue;
+        const Rect b = c->getBounds(this);
+        r = any ? unite(r, b) : b;
+        any = true;
+    }
+    return r;
+}
+
+void DisplayObjectContainer::setRenderCache(std::unique_ptr<RenderCache> cache) { renderCache_ = std::move(cache); }
 
 DisplayObject* DisplayObjectContainer::addChild(DisplayObjectPtr child) {
     return addChildAt(std::move(child), numChildren());
@@ -244,6 +395,8 @@ DisplayObject* DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int in
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     raw->setParent(this);
+    ++structureGen;
+    if (raw->isDrawn()) childrenChanged();
     Event added(EventType::ADDED, true);
     raw->dispatchEvent(added);
     if (stage() && raw->parent() == this) broadcast(*raw, EventType::ADDED_TO_STAGE);
@@ -257,6 +410,9 @@ void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) {
     children_.erase(children_.begin() + old);
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, std::move(keep));
+    if (index == old) return;
+    ++structureGen;
+    if (child->isDrawn()) childrenChanged();
 }
 
 int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
@@ -277,6 +433,9 @@ DisplayObjectPtr DisplayObjectContainer::removeChild(DisplayObject* child, bool 
     if (index >= 0) {
         children_.erase(children_.begin() + index);
         child->setParent(nullptr);
+        if (child == cachedThrough_) setCachedThrough(nullptr);
+        ++structureGen;
+        if (child->isDrawn()) childrenChanged();
     }
     if (dispose) child->dispose();
     if (inFrame || EventDispatcher::isDispatching()) keepUntilFrameEnd(keep);
@@ -309,11 +468,29 @@ bool DisplayObjectContainer::contains(const DisplayObject* obj) const {
     return false;
 }
 
+void DisplayObjectContainer::setClipRect(std::optional<Rect> r) {
+    if (r == clipRect_) return;
+    clipRect_ = r;
+    setNeedsRedraw();
+}
+
 void DisplayObjectContainer::setClipX(float v) {
-    if (clipRect_) clipRect_->x = v;
+    if (!clipRect_ || clipRect_->x == v) return;
+    clipRect_->x = v;
+    setNeedsRedraw();
 }
 void DisplayObjectContainer::setClipY(float v) {
-    if (clipRect_) clipRect_->y = v;
+    if (!clipRect_ || clipRect_->y == v) return;
+    clipRect_->y = v;
+    setNeedsRedraw();
+}
+
+void DisplayObjectContainer::setMask(DisplayObjectPtr m) {
+    if (m == mask_) return;
+    if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
+    mask_ = std::move(m);
+    if (mask_) mask_->maskOwner_ = this;
+    setNeedsRedraw();
 }
 
 std::optional<Rect> DisplayObjectContainer::maskRect() const {
@@ -324,7 +501,10 @@ std::optional<Rect> DisplayObjectContainer::maskRect() const {
 void DisplayObjectContainer::dispose() {
     std::vector<DisplayObjectPtr> kids = children_;
     for (auto& c : kids) c->dispose();
+    if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
     mask_.reset();
+    cachedThrough_ = nullptr;
+    renderCache_.reset();
     DisplayObject::dispose();
 }
 
@@ -358,10 +538,19 @@ void DisplayObjectContainer::render(RenderSupport& support, float parentAlpha) {
     if (clipRect_) support.pushClipRect(*clipRect_);
     std::optional<Rect> m = maskRect();
     if (m) support.pushMask(*m);
-    for (std::size_t i = 0; i < children_.size(); ++i) {
+    const int cached = cacheAsPicture_ || cachedThrough_ ? cachedChildren() : 0;
+    if (cached > 0 && support.drawCached(*this, cached, a)) renderChildren(support, a, cached);
+    else renderChildren(support, a);
+    if (m) support.popMask();
+    if (clipRect_) support.popClipRect();
+}
+
+void DisplayObjectContainer::renderChildren(RenderSupport& support, float a, int from, int to) {
+    const std::size_t end = to < 0 ? children_.size() : std::min(children_.size(), static_cast<std::size_t>(to));
+    for (std::size_t i = static_cast<std::size_t>(std::max(0, from)); i < end; ++i) {
         DisplayObject* c = children_[i].get();
         // A mask kept on the list only shapes its container; it is never drawn itself.
-        if (!c->visible() || c->alpha() <= 0 || c->scaleX() == 0 || c->scaleY() == 0 || c == mask_.get()) continue;
+        if (!c->isDrawn() || c == mask_.get()) continue;
         bool invert = invertedBy(c->filter());
         if (invert) support.pushInvert();
         support.pushMatrix(c->transformationMatrix());
@@ -369,8 +558,6 @@ void DisplayObjectContainer::render(RenderSupport& support, float parentAlpha) {
         support.popMatrix();
         if (invert) support.popInvert();
     }
-    if (m) support.popMask();
-    if (clipRect_) support.popClipRect();
 }
 
 }  // namespace platform

@@ -63,6 +63,7 @@ void EventDispatcher::addListener(EventType type, const void* owner, const Handl
     l->key = key;
     l->fn = std::move(fn);
     listeners_.push_back(std::move(l));
+    listenerAdded(type);
 }
 
 void EventDispatcher::removeListener(EventType type, const void* owner, const HandlerKey& key) {

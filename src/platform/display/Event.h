@@ -115,6 +115,10 @@ public:
 
     using HandlerKey = std::array<unsigned char, 2 * sizeof(void*) + sizeof(std::size_t)>;
 
+protected:
+    // Told when a listener of `type` joins (display objects keep a registry of frame listeners).
+    virtual void listenerAdded(EventType type) {}
+
 private:
     template <class F>
     static HandlerKey keyOf(F f) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "platform/display/DisplayObject.h"
+
 namespace platform {
 
 class Filter {
@@ -12,11 +14,17 @@ public:
 // of its texture.
 class ColorMatrixFilter : public Filter {
 public:
-    void invert() { inverted_ = true; }
-    void reset() { inverted_ = false; }
+    // One filter may be shared by many objects, so a change draws everything again.
+    void invert() { set(true); }
+    void reset() { set(false); }
     bool isInverted() const { return inverted_; }
 
 private:
+    void set(bool inverted) {
+        if (inverted == inverted_) return;
+        inverted_ = inverted;
+        DisplayObject::setAllNeedRedraw();
+    }
     bool inverted_ = false;
 };
 using ColorMatrixFilterPtr = std::shared_ptr<ColorMatrixFilter>;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/core/Log.h"
+#include "platform/display/DisplayObject.h"
 
 namespace platform {
 
@@ -46,6 +47,7 @@ void FontRegistry::reset() {
     systemFallback_.clear();
     systemFallback_.shrink_to_fit();
     ++generation_;
+    DisplayObject::setAllNeedRedraw();
     if (ttfInitialised_) {
         ttfInitialised_ = false;
         TTF_Quit();
@@ -72,6 +74,7 @@ void FontRegistry::registerFont(const std::string& name, const void* bytes, std:
     if (!files_.count(name)) fileOrder_.push_back(name);
     files_[name] = FontFile{bytes, size};
     ++generation_;
+    DisplayObject::setAllNeedRedraw();
 }
 
 void FontRegistry::registerBitmapFont(const std::string& name, const std::string& ttfName, float size,
@@ -83,12 +86,14 @@ void FontRegistry::registerBitmapFont(const std::string& name, const std::string
     }
     bitmapFonts_[name] = BitmapFont{ttfName, size, color & 0xFFFFFF, outline, outlineColor & 0xFFFFFF};
     ++generation_;
+    DisplayObject::setAllNeedRedraw();
 }
 
 void FontRegistry::setDefaultFont(const std::string& name) {
     if (defaultFont_ == name) return;
     defaultFont_ = name;
     ++generation_;
+    DisplayObject::setAllNeedRedraw();
 }
 
 bool FontRegistry::isRegistered(const std::string& name) const {

@@ -12,11 +12,11 @@ class Quad : public DisplayObject {
 public:
     Quad(float width, float height, uint32_t color = 0xFFFFFF);
     uint32_t color() const { return color_; }
-    void setColor(uint32_t rgb) { color_ = rgb; }
+    void setColor(uint32_t rgb) { assign(color_, rgb); }
     Rect localBounds() const override { return {0, 0, w_, h_}; }
     DisplayObject* hitTest(Point local) override;
     void render(RenderSupport& support, float parentAlpha) override;
-    void setSize(float w, float h) { w_ = w; h_ = h; }
+    void setSize(float w, float h);
 
 protected:
     float w_, h_;
@@ -28,16 +28,17 @@ using QuadPtr = std::shared_ptr<Quad>;
 class Image : public DisplayObject {
 public:
     explicit Image(TexturePtr texture);
+    ~Image() override;
     const TexturePtr& texture() const { return texture_; }
     void setTexture(TexturePtr t);  // re-reads the size
     void readjustSize();
     uint32_t color() const { return color_; }
-    void setColor(uint32_t rgb) { color_ = rgb; }
+    void setColor(uint32_t rgb) { assign(color_, rgb); }
     // Texture coordinates per corner (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right), in
     // 0..1 of the texture; the size stays as it is (half pictures set the size themselves).
     void setTexCoords(int vertex, Point uv);
     Point texCoords(int vertex) const { return texCoords_[vertex]; }
-    void setSize(float w, float h) { w_ = w; h_ = h; }
+    void setSize(float w, float h);
     bool smoothing() const { return smoothing_; }
     void setSmoothing(bool s) { smoothing_ = s; }
 
@@ -47,7 +48,9 @@ public:
     void dispose() override;
 
 private:
+    void watch(const TexturePtr& texture);
     TexturePtr texture_;
+    TexturePtr watched_;  // the render texture whose redraws show here
     float w_ = 0, h_ = 0;
     uint32_t color_ = 0xFFFFFF;
     std::array<Point, 4> texCoords_{Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{1, 1}};

@@ -32,6 +32,10 @@ public:
     // Children drawn between push and pop show only where `maskLocal` covers (an unrotated rect).
     virtual void pushMask(const Rect& maskLocal) = 0;
     virtual void popMask() = 0;
+    // Draws the first `count` children of a container that caches their picture from that
+    // picture (made anew when stale), with `alpha` as the container's alpha. False: the
+    // renderer keeps no picture of them; draw them as usual.
+    virtual bool drawCached(DisplayObjectContainer& container, int count, float alpha) { return false; }
 
     // Under an inverting filter (on the object or an ancestor) every draw is inverted: pictures
     // draw their inverted copy, solid quads the inverted colour.
@@ -50,6 +54,12 @@ protected:
 
     std::vector<Matrix> matrices_ = std::vector<Matrix>(1);
     int invertDepth_ = 0;
+};
+
+// What a renderer keeps of a cached container's picture between frames.
+class RenderCache {
+public:
+    virtual ~RenderCache() = default;
 };
 
 namespace detail {

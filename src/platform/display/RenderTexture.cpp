@@ -55,6 +55,7 @@ void RenderTexture::upload() {
     if (data_) data_->markDirty();
     invertedStrong_.reset();
     tinted_.reset();
+    pixelsChanged();
 }
 
 }  // namespace platform

@@ -30,18 +30,57 @@ SDL_BlendMode sdlBlend(BlendMode b) {
     }
 }
 
-void prepare(SDL_Texture* tex, SDL_BlendMode mode, SDL_Color mod) {
-    SDL_SetTextureBlendMode(tex, mode);
-    SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
-    SDL_SetTextureAlphaMod(tex, mod.a);
-}
-
 bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
 }
 
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+// The pixels an axis-aligned rectangle surely fills: the software renderer cuts its corners to
+// whole pixels, the accelerated ones fill the pixels whose centres lie inside; both agree here.
+SDL_Rect filledPixels(const SDL_FRect& f) {
+    auto lo = [](float v) { return std::max(static_cast<int>(v), static_cast<int>(std::ceil(v - 0.5f))); };
+    const int x0 = lo(f.x), y0 = lo(f.y);
+    const int x1 = std::min(static_cast<int>(f.x) + static_cast<int>(f.w), static_cast<int>(std::ceil(f.x + f.w - 0.5f)));
+    const int y1 = std::min(static_cast<int>(f.y) + static_cast<int>(f.h), static_cast<int>(std::ceil(f.y + f.h - 0.5f)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Whether every tile a copy of `src` reads from is on the GPU and opaque.
+bool opaqueTiles(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src) {
+    for (const TextureData::Tile& t : tiles) {
+        SDL_Rect piece;
+        if (!SDL_IntersectRect(&t.rect, &src, &piece)) continue;
+        if (!t.texture || !t.opaque) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+// The kept picture of a cached container and what it was drawn for.
+class SdlRenderCache : public RenderCache {
+public:
+    TargetTexture picture;
+    bool drawn = false;
+    int count = 0;        // children from the bottom it shows
+    uint64_t stamp = 0;   // the change clock when they were drawn
+    Rect bounds;          // theirs, in the container's space
+    Matrix matrix;
+    SDL_Rect area{0, 0, 0, 0};
+    int tw = 0, th = 0;
+    bool inverted = false;
+    bool onBlack = false;  // drawn as the first thing on a cleared target
+    bool opaque = false;
+    uint64_t generation = 0;
+    // What the last frame asked for, kept or not: a picture is made only of what stood still.
+    bool seen = false;
+    int seenCount = 0;
+    uint64_t seenStamp = 0;
+    Matrix seenMatrix;
+    SDL_Rect seenArea{0, 0, 0, 0};
+};
 
 SdlRenderSupport::SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {
     SDL_RendererInfo info{};
@@ -56,20 +95,186 @@ SdlRenderSupport::~SdlRenderSupport() {
 SdlRenderSupport* SdlRenderSupport::overlay() { return overlaySupport; }
 void SdlRenderSupport::setOverlay(SdlRenderSupport* s) { overlaySupport = s; }
 
-void SdlRenderSupport::begin(const Matrix& base, int targetWidth, int targetHeight) {
+void SdlRenderSupport::begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear) {
+    list_ = &list;
     resetMatrix(base);
     invertDepth_ = 0;
     tw_ = targetWidth;
     th_ = targetHeight;
     clips_.clear();
     clipEmpty_ = false;
-    SDL_RenderSetClipRect(r_, nullptr);
+    first_ = clear ? FirstDraw::CLEAR : FirstDraw::NONE;
+    abandoned_ = false;
+    savedDepth_ = 0;
 }
 
 void SdlRenderSupport::end() {
+    if (first_ == FirstDraw::CLEAR) clearAround(SDL_Rect{0, 0, 0, 0});
+    first_ = FirstDraw::NONE;
     clips_.clear();
     clipEmpty_ = false;
-    SDL_RenderSetClipRect(r_, nullptr);
+    list_ = nullptr;
+}
+
+SDL_Rect SdlRenderSupport::currentClip() const { return clips_.empty() ? SDL_Rect{0, 0, tw_, th_} : clips_.back(); }
+const SDL_Rect* SdlRenderSupport::clip() const { return clips_.empty() ? nullptr : &clips_.back(); }
+
+bool SdlRenderSupport::beforeDraw(const SDL_Rect* opaque) {
+    if (abandoned_) return false;
+    if (first_ == FirstDraw::NONE) return true;
+    SDL_Rect covered{0, 0, 0, 0};
+    if (opaque) {
+        const SDL_Rect clip = currentClip();
+        if (!SDL_IntersectRect(opaque, &clip, &covered)) covered = SDL_Rect{0, 0, 0, 0};
+    }
+    const FirstDraw was = first_;
+    first_ = FirstDraw::NONE;
+    if (was == FirstDraw::CACHE) {
+        abandoned_ = !sameRect(covered, SDL_Rect{0, 0, tw_, th_});
+        return !abandoned_;
+    }
+    clearAround(covered);
+    return true;
+}
+
+void SdlRenderSupport::clearAround(const SDL_Rect& c) {
+    const SDL_Color black{0, 0, 0, 255};
+    auto band = [&](int x, int y, int w, int h) {
+        const SDL_FRect r{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+        list_->fill(r, black, SDL_BLENDMODE_NONE, nullptr);
+    };
+    if (c.w <= 0 || c.h <= 0) return band(0, 0, tw_, th_);
+    if (c.y > 0) band(0, 0, tw_, c.y);
+    if (c.y + c.h < th_) band(0, c.y + c.h, tw_, th_ - (c.y + c.h));
+    if (c.x > 0) band(0, c.y, c.x, c.h);
+    if (c.x + c.w < tw_) band(c.x + c.w, c.y, tw_ - (c.x + c.w), c.h);
+}
+
+bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, int count, float alpha) {
+    if (alpha < 1 || abandoned_ || count <= 0) return false;
+    auto* cache = dynamic_cast<SdlRenderCache*>(container.renderCache());
+    if (!cache) {
+        auto made = std::make_unique<SdlRenderCache>();
+        cache = made.get();
+        container.setRenderCache(std::move(made));
+    }
+    // The children's bounds are worked out again only after they changed.
+    const bool unchanged = cache->drawn && cache->count == count && container.childrenUnchangedSince(cache->stamp, count);
+    if (!unchanged) cache->bounds = container.childrenBounds(count);
+    const Rect& local = cache->bounds;
+    if (local.isEmpty()) return false;
+    const Matrix m = matrix();
+    Point p[4] = {m.transform({local.x, local.y}), m.transform({local.right(), local.y}),
+                  m.transform({local.x, local.bottom()}), m.transform({local.right(), local.bottom()})};
+    float fx0 = p[0].x, fx1 = p[0].x, fy0 = p[0].y, fy1 = p[0].y;
+    for (auto& q : p) {
+        fx0 = std::min(fx0, q.x); fx1 = std::max(fx1, q.x);
+        fy0 = std::min(fy0, q.y); fy1 = std::max(fy1, q.y);
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor(fx0))), y0 = std::max(0, static_cast<int>(std::floor(fy0)));
+    const int x1 = std::min(tw_, static_cast<int>(std::ceil(fx1))), y1 = std::min(th_, static_cast<int>(std::ceil(fy1)));
+    if (x1 <= x0 || y1 <= y0) return true;  // nothing of them on the target
+    const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+
+    // Nothing drawn yet on a target to be cleared: what the children leave uncovered is black.
+    const bool onBlack = first_ == FirstDraw::CLEAR;
+    bool current = unchanged && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
+                   cache->th == th_ && cache->inverted == inverted() && cache->onBlack == onBlack &&
+                   cache->generation == DisplayObject::redrawGeneration();
+    // The picture is made anew only once what it shows stood still since the last frame: while
+    // it changes every frame (a pulse beneath a dialog, a pan, a zoom) the children draw as usual,
+    // and then only where the frame changed.
+    const bool stoodStill = cache->seen && cache->seenCount == count && cache->seenMatrix == m &&
+                            sameRect(cache->seenArea, area) && container.childrenUnchangedSince(cache->seenStamp, count);
+    cache->seen = true;
+    cache->seenCount = count;
+    cache->seenStamp = DisplayObject::changeClock();
+    cache->seenMatrix = m;
+    cache->seenArea = area;
+    if (!current && !stoodStill) return false;
+
+    const Uint32 opaqueFormat = TextureData::opaqueFormat();
+    const Uint32 format = opaqueFormat ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    bool made = false;
+    SDL_Texture* picture = cache->picture.get(r_, area.w, area.h, format, made);
+    if (!picture) return false;
+    current = current && !made;
+    if (!current) {
+        // Stamped before drawing: a change made while it draws is taken up next frame.
+        cache->stamp = DisplayObject::changeClock();
+        cache->count = count;
+        cache->drawn = true;
+        renderIntoCache(container, count, cache->picture, area, m, onBlack);
+        cache->onBlack = onBlack;
+        cache->matrix = m;
+        cache->area = area;
+        cache->tw = tw_;
+        cache->th = th_;
+        cache->inverted = inverted();
+        cache->generation = DisplayObject::redrawGeneration();
+        cache->opaque = lastCacheOpaque_;
+    }
+    if (!cache->opaque) return false;
+    if (clipEmpty_ || !beforeDraw(&area)) return true;
+    const SDL_FRect dst{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
+                        static_cast<float>(area.h)};
+    list_->copy(picture, cache->picture.version(), SDL_Rect{0, 0, area.w, area.h}, dst, SDL_BLENDMODE_NONE,
+                SDL_Color{255, 255, 255, 255}, clip());
+    return true;
+}
+
+void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture,
+                                       const SDL_Rect& area, const Matrix& m, bool onBlack) {
+    // The pass under way waits aside while the picture is drawn.
+    if (savedDepth_ >= static_cast<int>(saved_.size())) saved_.emplace_back();
+    Pass& aside = saved_[savedDepth_++];
+    aside.matrices.swap(matrices_);
+    aside.clips.swap(clips_);
+    aside.tw = tw_;
+    aside.th = th_;
+    aside.clipEmpty = clipEmpty_;
+    aside.first = first_;
+    aside.abandoned = abandoned_;
+    aside.list = list_;
+    DrawList& into = aside.own;
+    into.reset(area.w, area.h);
+    list_ = &into;
+
+    Matrix shift;
+    shift.tx = static_cast<float>(-area.x);
+    shift.ty = static_cast<float>(-area.y);
+    matrices_.assign(1, shift * m);
+    clips_.clear();
+    tw_ = area.w;
+    th_ = area.h;
+    clipEmpty_ = false;
+    first_ = onBlack ? FirstDraw::CLEAR : FirstDraw::CACHE;
+    abandoned_ = false;
+    container.renderChildren(*this, 1.0f, 0, count);
+    if (first_ == FirstDraw::CLEAR) clearAround(SDL_Rect{0, 0, 0, 0});
+    lastCacheOpaque_ = !abandoned_ && first_ != FirstDraw::CACHE;
+    if (lastCacheOpaque_) {
+        // Drawn at once: the frame's own list is only run once it is complete.
+        SDL_Texture* previous = SDL_GetRenderTarget(r_);
+        if (SDL_Texture* target = picture.texture(); target && SDL_SetRenderTarget(r_, target) == 0) {
+            into.execute(r_);
+            picture.touch();
+            ++cacheRenders_;
+        } else {
+            lastCacheOpaque_ = false;
+        }
+        SDL_SetRenderTarget(r_, previous);
+    }
+
+    Pass& back = saved_[--savedDepth_];
+    list_ = back.list;
+    matrices_.swap(back.matrices);
+    clips_.swap(back.clips);
+    tw_ = back.tw;
+    th_ = back.th;
+    clipEmpty_ = back.clipEmpty;
+    first_ = back.first;
+    abandoned_ = back.abandoned;
 }
 
 void SdlRenderSupport::quadCorners(float w, float h, SDL_Vertex* v) const {
@@ -118,16 +323,28 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
         src.h = static_cast<int>(std::lround(reg.y + uv[2].y * reg.height)) - src.y;
         if (src.w <= 0 || src.h <= 0) return;
         SDL_FRect dst{m.tx, m.ty, w * m.a, h * m.d};
-        if (home && (whole || contains(home->rect, src))) {
+        // An opaque picture drawn whole replaces what is under it: a copy without blending
+        // gives the same pixels for less.
+        const bool inHome = home && (whole || contains(home->rect, src));
+        const bool opaque = blend == BlendMode::NONE ||
+                            (blend == BlendMode::NORMAL && c.a == 255 &&
+                             (inHome ? home->texture && home->opaque : opaqueTiles(tiles, src)));
+        const SDL_BlendMode copyMode = opaque ? SDL_BLENDMODE_NONE : mode;
+        if (inHome) {
             if (!home->texture) return;
+            const SDL_Rect filled = filledPixels(dst);
+            if (!beforeDraw(opaque ? &filled : nullptr)) return;
             SDL_Rect local{src.x - home->rect.x, src.y - home->rect.y, src.w, src.h};
-            prepare(home->texture, mode, c);
-            SDL_RenderCopyF(r_, home->texture, &local, &dst);
+            list_->copy(home->texture, home->version, local, dst, copyMode, c, clip());
             return;
         }
-        copyTiled(tiles, src, dst, c, mode);
+        // The pieces land on whole pixels (see copyTiled).
+        const SDL_Rect filled{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        if (!beforeDraw(opaque ? &filled : nullptr)) return;
+        copyTiled(tiles, src, dst, c, copyMode);
         return;
     }
+    if (!beforeDraw(nullptr)) return;
     SDL_Vertex v[4];
     SDL_FPoint texel[4];
     quadCorners(w, h, v);
@@ -145,8 +362,7 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
     const float ox = static_cast<float>(home->rect.x), oy = static_cast<float>(home->rect.y);
     const float iw = 1.0f / home->rect.w, ih = 1.0f / home->rect.h;
     for (int i = 0; i < 4; ++i) v[i].tex_coord = {(texel[i].x - ox) * iw, (texel[i].y - oy) * ih};
-    prepare(home->texture, mode, SDL_Color{255, 255, 255, 255});
-    SDL_RenderGeometry(r_, home->texture, v, 4, QUAD_INDICES, 6);
+    list_->geometry(home->texture, home->version, v, 4, QUAD_INDICES, 6, mode, clip());
 }
 
 void SdlRenderSupport::copyTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src, const SDL_FRect& dst,
@@ -169,8 +385,7 @@ void SdlRenderSupport::copyTiled(const std::vector<TextureData::Tile>& tiles, co
         SDL_Rect local{piece.x - t.rect.x, piece.y - t.rect.y, piece.w, piece.h};
         SDL_FRect to{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
                      static_cast<float>(y1 - y0)};
-        prepare(t.texture, mode, c);
-        SDL_RenderCopyF(r_, t.texture, &local, &to);
+        list_->copy(t.texture, t.version, local, to, mode, c, clip());
     }
 }
 
@@ -253,9 +468,8 @@ void SdlRenderSupport::geometryTiled(const std::vector<TextureData::Tile>& tiles
             }
         }
         if (pieceIndices_.empty()) continue;
-        prepare(t.texture, mode, SDL_Color{255, 255, 255, 255});
-        SDL_RenderGeometry(r_, t.texture, pieceVerts_.data(), static_cast<int>(pieceVerts_.size()), pieceIndices_.data(),
-                           static_cast<int>(pieceIndices_.size()));
+        list_->geometry(t.texture, t.version, pieceVerts_.data(), static_cast<int>(pieceVerts_.size()), pieceIndices_.data(),
+                        static_cast<int>(pieceIndices_.size()), mode, clip());
     }
 }
 
@@ -263,23 +477,25 @@ void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, Ble
     if (inverted()) rgb = ~rgb & 0xFFFFFF;
     if (clipEmpty_ || w <= 0 || h <= 0 || (alpha <= 0 && blend != BlendMode::NONE)) return;
     SDL_Color c = drawColor(rgb, alpha, blend);
-    SDL_SetRenderDrawBlendMode(r_, sdlBlend(blend));
     const Matrix& m = matrix();
     if (m.b == 0 && m.c == 0) {
         float x0 = m.tx, x1 = m.tx + w * m.a, y0 = m.ty, y1 = m.ty + h * m.d;
         SDL_FRect rect{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        const bool opaque = blend == BlendMode::NONE || (blend == BlendMode::NORMAL && c.a == 255);
+        const SDL_Rect filled = filledPixels(rect);
+        if (!beforeDraw(opaque ? &filled : nullptr)) return;
         if (blend == BlendMode::NORMAL && c.a > 0 && c.a < 255 && drawSolid(rect, c)) return;
-        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(r_, &rect);
+        list_->fill(rect, c, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend), clip());
         return;
     }
+    if (!beforeDraw(nullptr)) return;
     SDL_Vertex v[4];
     quadCorners(w, h, v);
     for (auto& vx : v) {
         vx.color = c;
         vx.tex_coord = {0, 0};
     }
-    SDL_RenderGeometry(r_, nullptr, v, 4, QUAD_INDICES, 6);
+    list_->geometry(nullptr, 0, v, 4, QUAD_INDICES, 6, sdlBlend(blend), clip());
 }
 
 bool SdlRenderSupport::drawSolid(const SDL_FRect& f, SDL_Color c) {
@@ -307,12 +523,13 @@ bool SdlRenderSupport::drawSolid(const SDL_FRect& f, SDL_Color c) {
             SDL_DestroyTexture(solids_.front().texture);
             solids_.erase(solids_.begin());
         }
-        solids_.push_back(Solid{rgb, t, w, h});
+        solids_.push_back(Solid{rgb, t, w, h, TextureData::nextVersion()});
         it = solids_.end() - 1;
     }
     const SDL_Rect src{0, 0, rect.w, rect.h};
-    prepare(it->texture, SDL_BLENDMODE_BLEND, SDL_Color{255, 255, 255, c.a});
-    SDL_RenderCopy(r_, it->texture, &src, &rect);
+    const SDL_FRect dst{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+                        static_cast<float>(rect.h)};
+    list_->copy(it->texture, it->version, src, dst, SDL_BLENDMODE_BLEND, SDL_Color{255, 255, 255, c.a}, clip());
     return true;
 }
 
@@ -333,23 +550,12 @@ void SdlRenderSupport::pushClipRect(const Rect& local) {
     ix1 = std::min(ix1, outer.x + outer.w);
     iy1 = std::min(iy1, outer.y + outer.h);
     clips_.push_back({ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)});
-    applyClip();
+    clipEmpty_ = clips_.back().w <= 0 || clips_.back().h <= 0;
 }
 
 void SdlRenderSupport::popClipRect() {
     if (!clips_.empty()) clips_.pop_back();
-    applyClip();
-}
-
-void SdlRenderSupport::applyClip() {
-    if (clips_.empty()) {
-        clipEmpty_ = false;
-        SDL_RenderSetClipRect(r_, nullptr);
-        return;
-    }
-    const SDL_Rect& c = clips_.back();
-    clipEmpty_ = c.w <= 0 || c.h <= 0;
-    if (!clipEmpty_) SDL_RenderSetClipRect(r_, &c);
+    clipEmpty_ = !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
 }
 
 namespace detail {

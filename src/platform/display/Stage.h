@@ -18,8 +18,21 @@ public:
     // Topmost visible, touchable object under a stage point, or null.
     DisplayObject* hitTestAt(float stageX, float stageY);
 
+    // Something on the stage changed since the last frame was drawn (or everything must be
+    // drawn again); redrawn() marks the picture on screen as current.
+    bool needsRedraw() const { return needsRedraw_ || drawnGeneration_ != redrawGeneration(); }
+    void redrawn() {
+        needsRedraw_ = false;
+        drawnGeneration_ = redrawGeneration();
+    }
+
+protected:
+    void contentChanged() override { needsRedraw_ = true; }
+
 private:
     int nativeW_ = STAGE_WIDTH, nativeH_ = STAGE_HEIGHT;
+    bool needsRedraw_ = true;
+    uint64_t drawnGeneration_ = 0;
 };
 
 }  // namespace platform

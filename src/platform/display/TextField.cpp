@@ -50,6 +50,7 @@ TextField::~TextField() = default;
 void TextField::invalidate() {
     cache_->layoutValid = false;
     cache_->textureValid = false;
+    setNeedsRedraw();
 }
 
 void TextField::setText(const std::string& t) {
@@ -71,7 +72,7 @@ void TextField::setFontSize(float s) {
 }
 
 // The colour only tints the drawn texture, so changing it never draws the text again.
-void TextField::setColor(uint32_t rgb) { color_ = rgb & 0xFFFFFF; }
+void TextField::setColor(uint32_t rgb) { assign(color_, rgb & 0xFFFFFF); }
 
 void TextField::setBold(bool b) {
     if (b == bold_) return;
@@ -290,7 +291,8 @@ void TextField::render(RenderSupport& support, float parentAlpha) {
     }
     if (scale != cache_->scale) {
         cache_->scale = scale;
-        invalidate();
+        cache_->layoutValid = false;
+        cache_->textureValid = false;
     }
     ensureTexture();
     Cache& c = *cache_;

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <pugixml.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/core/Number.h"
+#include "platform/display/DisplayObject.h"
 #include "platform/display/TextureData.h"
 
 namespace platform {
@@ -106,6 +109,19 @@ void Texture::dispose() {
 }
 
 bool Texture::isDisposed() const { return root_ ? root_->isDisposed() : !data_; }
+
+void Texture::addViewer(DisplayObject* viewer) { viewers_.push_back(viewer); }
+
+void Texture::removeViewer(DisplayObject* viewer) {
+    auto it = std::find(viewers_.begin(), viewers_.end(), viewer);
+    if (it == viewers_.end()) return;
+    *it = viewers_.back();
+    viewers_.pop_back();
+}
+
+void Texture::pixelsChanged() {
+    for (DisplayObject* v : viewers_) v->setNeedsRedraw();
+}
 
 std::shared_ptr<Texture> Texture::fromBitmap(BitmapDataPtr bitmap, float scale, bool keepBitmap) {
     std::shared_ptr<Texture> t(new Texture());
@@ -209,9 +225,28 @@ TextureAtlas::TextureAtlas(TexturePtr texture, const std::string& descriptionXml
         log::warn("atlas " + sourceName_ + ": cannot read description: " + res.description());
         return;
     }
+    // A region out of range is left out, so its name draws as a missing picture does.
+    int row = 0;
     for (pugi::xml_node n : doc.child("TextureAtlas").children("SubTexture")) {
-        Rect r{n.attribute("x").as_float(), n.attribute("y").as_float(), n.attribute("width").as_float(),
-               n.attribute("height").as_float()};
+        ++row;
+        Rect r;
+        std::string bad;
+        auto read = [&](const char* attr, float& out) {
+            if (!n.attribute(attr)) return;  // an absent value is 0, as it always was
+            const double v = strictNumber(n.attribute(attr).value());
+            if (std::isfinite(v) && v >= 0 && v <= MAX_EXTENT) out = static_cast<float>(v);
+            else if (bad.empty()) bad = std::string(attr) + "=\"" + n.attribute(attr).value() + "\"";
+        };
+        read("x", r.x);
+        read("y", r.y);
+        read("width", r.width);
+        read("height", r.height);
+        if (bad.empty() && (r.right() > MAX_EXTENT || r.bottom() > MAX_EXTENT)) bad = "a region beyond the sheet";
+        if (!bad.empty()) {
+            log::warn("atlas " + sourceName_ + ": SubTexture " + std::to_string(row) + " (\"" +
+                      n.attribute("name").as_string() + "\"): " + bad + " is out of range; left out");
+            continue;
+        }
         regions_[n.attribute("name").as_string()] = r;
     }
 }

@@ -32,6 +32,7 @@ private:
 using BitmapDataPtr = std::shared_ptr<BitmapData>;
 
 class TextureData;  // the GPU side, owned by the renderer (display/RenderSupport.h)
+class DisplayObject;
 
 // A texture or a region of one. Logical size = pixel size / scale (1 for hd, 0.8 for sd).
 // Shared ownership: a texture stays valid while anything on screen holds it, after a purge too.
@@ -66,7 +67,14 @@ public:
     void dispose();
     bool isDisposed() const;
 
+    // Display objects showing this root texture, told when its pixels change.
+    void addViewer(DisplayObject* viewer);
+    void removeViewer(DisplayObject* viewer);
+
 protected:
+    // The pixels changed: every viewer shows them at the next frame.
+    void pixelsChanged();
+    std::vector<DisplayObject*> viewers_;
     Texture() = default;
     std::shared_ptr<TextureData> data_;
     std::shared_ptr<Texture> root_;  // null for a root texture
@@ -85,6 +93,8 @@ using TexturePtr = std::shared_ptr<Texture>;
 // trailing blanks, and are never trimmed.
 class TextureAtlas {
 public:
+    // No region of a sheet reaches beyond this, in the sheet's pixels.
+    static constexpr double MAX_EXTENT = 16384;
     TextureAtlas(TexturePtr texture, const std::string& descriptionXml, const std::string& sourceName = "");
     // A missing name logs once and gives the placeholder texture, never null.
     TexturePtr getTexture(const std::string& name) const;

@@ -1,6 +1,7 @@
 #include "platform/display/TextureData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -13,14 +14,27 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::unordered_set<TextureData*> live;
+    std::unordered_set<TargetTexture*> targets;
     std::vector<SDL_Texture*> orphans;  // GPU copies freed later on the main thread
     SDL_Renderer* renderer = nullptr;
+    Uint32 opaqueFormat = 0;
     std::thread::id mainThread = std::this_thread::get_id();
 };
 // Never destroyed: textures held by other statics may die after it at exit.
 Registry& reg() {
     static Registry* r = new Registry;
     return *r;
+}
+
+// Whether every pixel of a block is opaque; stops at the first that is not.
+bool opaqueBlock(const uint32_t* first, int w, int h, int stride) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = first + static_cast<std::size_t>(y) * stride;
+        uint32_t all = 0xFF000000u;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        if (all != 0xFF000000u) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -80,20 +94,34 @@ void TextureData::adopt(SDL_Renderer* renderer) {
 
 bool TextureData::uploadTile(Tile& t) {
     if (t.failed) return false;
+    const Uint32 opaqueFmt = opaqueFormat();
+    if (pixels_ && (t.dirty || !t.texture)) {
+        const bool opaque =
+            opaqueBlock(pixels_->pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x, t.rect.w, t.rect.h, w_);
+        // A picture that gained or lost transparency needs a texture of the other format.
+        if (t.texture && opaque != t.opaque && opaqueFmt) {
+            SDL_DestroyTexture(t.texture);
+            t.texture = nullptr;
+        }
+        t.opaque = opaque;
+    }
     if (!t.texture) {
         if (!pixels_) return false;  // the pixels were let go: nothing to make it from
-        t.texture = SDL_CreateTexture(owner_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.rect.w, t.rect.h);
+        const Uint32 format = t.opaque && opaqueFmt ? opaqueFmt : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        t.texture = SDL_CreateTexture(owner_, format, SDL_TEXTUREACCESS_STATIC, t.rect.w, t.rect.h);
         if (!t.texture) {
             t.failed = true;
             return false;
         }
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         t.dirty = true;
+        t.version = nextVersion();
     }
     if (t.dirty) {
         if (pixels_) {
             const uint32_t* first = pixels_->pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
             SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+            t.version = nextVersion();
         }
         t.dirty = false;
     }
@@ -211,11 +239,19 @@ bool TextureData::replacePixels(const BitmapData& src) {
         pixels_ = std::make_shared<BitmapData>(src);  // kept until the next upload
     }
     // Uploads a tile's part now, or marks it for the next upload; true when it went up.
+    const Uint32 opaqueFmt = opaqueFormat();
     auto update = [&](Tile& t) {
+        const uint32_t* block = src.pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
+        const bool opaque = opaqueBlock(block, t.rect.w, t.rect.h, w_);
+        if (t.texture && opaque != t.opaque && opaqueFmt && onGpu) {
+            SDL_DestroyTexture(t.texture);  // made again in the other format at the next upload
+            t.texture = nullptr;
+        }
+        t.opaque = opaque;
         t.dirty = !(onGpu && t.texture);
         if (t.dirty) return false;
-        const uint32_t* first = src.pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
-        SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+        SDL_UpdateTexture(t.texture, nullptr, block, w_ * 4);
+        t.version = nextVersion();
         return true;
     };
     bool allUpdated = onGpu;
@@ -225,10 +261,16 @@ bool TextureData::replacePixels(const BitmapData& src) {
     return true;
 }
 
-void TextureData::setRenderer(SDL_Renderer* renderer) {
+void TextureData::setRenderer(SDL_Renderer* renderer, Uint32 opaqueFormat) {
     std::lock_guard lock(reg().mutex);
     reg().renderer = renderer;
+    reg().opaqueFormat = renderer ? opaqueFormat : 0;
     reg().mainThread = std::this_thread::get_id();
+}
+
+Uint32 TextureData::opaqueFormat() {
+    std::lock_guard lock(reg().mutex);
+    return reg().opaqueFormat;
 }
 
 SDL_Renderer* TextureData::renderer() {
@@ -245,6 +287,16 @@ void TextureData::releaseAll() {
     collectGarbage();
     std::lock_guard lock(reg().mutex);
     for (TextureData* d : reg().live) d->releaseGpu();
+    for (TargetTexture* t : reg().targets) {
+        if (t->texture_) SDL_DestroyTexture(t->texture_);
+        t->texture_ = nullptr;
+        t->owner_ = nullptr;
+    }
+}
+
+uint64_t TextureData::nextVersion() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
 }
 
 void TextureData::collectGarbage() {
@@ -255,6 +307,44 @@ void TextureData::collectGarbage() {
         dead.swap(reg().orphans);
     }
     for (SDL_Texture* t : dead) SDL_DestroyTexture(t);
+}
+
+// ---- TargetTexture -----------------------------------------------------------------------------
+
+TargetTexture::TargetTexture() {
+    std::lock_guard lock(reg().mutex);
+    reg().targets.insert(this);
+}
+
+TargetTexture::~TargetTexture() {
+    std::lock_guard lock(reg().mutex);
+    reg().targets.erase(this);
+    if (!texture_) return;
+    if (std::this_thread::get_id() == reg().mainThread) SDL_DestroyTexture(texture_);
+    else reg().orphans.push_back(texture_);
+}
+
+void TargetTexture::touch() { version_ = TextureData::nextVersion(); }
+
+SDL_Texture* TargetTexture::get(SDL_Renderer* renderer, int w, int h, Uint32 format, bool& made) {
+    made = false;
+    if (texture_ && owner_ == renderer && w_ == w && h_ == h && format_ == format) return texture_;
+    release();
+    texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!texture_) return nullptr;
+    owner_ = renderer;
+    w_ = w;
+    h_ = h;
+    format_ = format;
+    version_ = TextureData::nextVersion();
+    made = true;
+    return texture_;
+}
+
+void TargetTexture::release() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    owner_ = nullptr;
 }
 
 }  // namespace platform

@@ -25,6 +25,8 @@ public:
         SDL_Rect rect{0, 0, 0, 0};
         bool dirty = true;
         bool failed = false;  // the renderer would not make it: not tried again on this renderer
+        bool opaque = false;  // every pixel of the tile is opaque (as last uploaded)
+        uint64_t version = 0;  // changes whenever its pixels do (draw lists compare it)
     };
 
     TextureData(BitmapDataPtr pixels, bool keepPixels);
@@ -61,15 +63,20 @@ public:
     // False when the size differs.
     bool replacePixels(const BitmapData& src);
 
-    // The renderer textures are made on (null: none yet); set by the app.
-    static void setRenderer(SDL_Renderer* renderer);
+    // The renderer textures are made on (null: none yet); set by the app. Opaque pictures are
+    // kept in `opaqueFormat` when it is not 0 (the window's own format, which a software
+    // renderer copies without converting each pixel).
+    static void setRenderer(SDL_Renderer* renderer, Uint32 opaqueFormat = 0);
     static SDL_Renderer* renderer();
+    static Uint32 opaqueFormat();
     // GPU work happens on the thread that made the renderer only.
     static bool onMainThread();
     // Frees every GPU copy; called before the renderer is destroyed.
     static void releaseAll();
     // Frees GPU copies whose owners died on another thread (main thread, once a frame).
     static void collectGarbage();
+    // A number never handed out before, for a new content of a GPU texture.
+    static uint64_t nextVersion();
 
 private:
     void releaseGpu();
@@ -89,6 +96,33 @@ private:
     static constexpr std::size_t MAX_REGIONS = 128;
     SDL_Renderer* owner_ = nullptr;
     bool ready_ = false;  // every tile on owner_ and clean (a cached scan)
+};
+
+// A texture the renderer draws into: the kept picture of a cached container. Like every GPU copy
+// it goes when its renderer goes, and its owner draws the picture again.
+class TargetTexture {
+public:
+    TargetTexture();
+    ~TargetTexture();
+    TargetTexture(const TargetTexture&) = delete;
+    TargetTexture& operator=(const TargetTexture&) = delete;
+
+    // The texture of size w x h in `format` on `renderer`, made when missing or different; null
+    // when the renderer cannot make one. `made` tells that its content is gone.
+    SDL_Texture* get(SDL_Renderer* renderer, int w, int h, Uint32 format, bool& made);
+    SDL_Texture* texture() const { return texture_; }
+    // Its content changes with every drawing into it.
+    uint64_t version() const { return version_; }
+    void touch();
+    void release();
+
+private:
+    friend class TextureData;  // lets go of it with the renderer
+    SDL_Texture* texture_ = nullptr;
+    SDL_Renderer* owner_ = nullptr;
+    int w_ = 0, h_ = 0;
+    Uint32 format_ = 0;
+    uint64_t version_ = 0;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/input/TextInput.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 
@@ -56,6 +57,22 @@ void NativeTextInput::renderAll() {
     for (NativeTextInput* input : liveInputs()) {
         if (input->visible()) input->render();
     }
+}
+
+uint64_t NativeTextInput::lookOfAll() {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the fields render() draws from
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    auto bits = [](float f) { return static_cast<uint64_t>(std::bit_cast<uint32_t>(f)); };
+    for (const NativeTextInput* in : liveInputs()) {
+        if (!in->visible_) continue;
+        mix(reinterpret_cast<uintptr_t>(in));
+        mix(std::hash<std::string>{}(in->text_));
+        mix(std::hash<std::string>{}(in->font_));
+        for (float f : {in->x_, in->y_, in->w_, in->h_, in->sx_, in->sy_, in->fontSize_}) mix(bits(f));
+        mix((static_cast<uint64_t>(in->color_) << 32) | in->borderColor_);
+        mix((in->border_ ? 1u : 0u) | (in->hasFocus() ? 2u : 0u));
+    }
+    return h;
 }
 
 void NativeTextInput::setRestrict(const std::string& pattern) {

@@ -65,6 +65,8 @@ public:
     void render();
     // Draws every visible input, oldest first (the app's overlay pass).
     static void renderAll();
+    // A digest of how every visible input looks: the app draws a frame when it changes.
+    static uint64_t lookOfAll();
 
     // The input that has focus, if any.
     static NativeTextInput* focused();

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <sstream>
 
 #include "platform/assets/AssetManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Number.h"
 #include "platform/core/Random.h"
 #include "platform/display/RenderSupport.h"
 
@@ -22,33 +25,55 @@ RandomGenerator& particleRandom() {
 float spread() { return static_cast<float>(particleRandom().next() * 2.0 - 1.0); }  // -1..1
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-void readValue(const pugi::xml_node& root, const char* name, float& value, float* variance = nullptr) {
-    pugi::xml_node n = root.child(name);
-    if (!n) return;
-    if (auto a = n.attribute("value")) value = a.as_float(value);
-    if (variance)
-        if (auto a = n.attribute("variance")) *variance = a.as_float(*variance);
-}
+// Every number of the file is checked for its use: a value out of its range (or not finite) is
+// logged with the file and the field, and the default stays.
+struct FieldReader {
+    const std::string& source;
 
-void readXY(const pugi::xml_node& root, const char* name, float& x, float& y) {
-    pugi::xml_node n = root.child(name);
-    if (!n) return;
-    x = n.attribute("x").as_float(x);
-    y = n.attribute("y").as_float(y);
-}
-
-void readColor(const pugi::xml_node& root, const char* name, ParticleColor& c) {
-    pugi::xml_node n = root.child(name);
-    if (!n) return;
-    c.r = n.attribute("r").as_float(c.r);
-    c.g = n.attribute("g").as_float(c.g);
-    c.b = n.attribute("b").as_float(c.b);
-    c.a = n.attribute("a").as_float(c.a);
-}
+    void read(const pugi::xml_node& n, const char* element, const char* attr, float& value, float lo,
+              float hi) const {
+        pugi::xml_attribute a = n.attribute(attr);
+        if (!a) return;
+        const double v = strictNumber(a.value());
+        if (std::isfinite(v) && v >= lo && v <= hi) {
+            value = static_cast<float>(v);
+            return;
+        }
+        log::warn(source + ": " + element + " " + attr + "=\"" + a.value() + "\" is not a number from " +
+                  number(lo) + " to " + number(hi) + "; the default " + number(value) + " is used");
+    }
+    void value(const pugi::xml_node& root, const char* name, float& value, float lo, float hi,
+               float* variance = nullptr, float varianceHi = 0) const {
+        pugi::xml_node n = root.child(name);
+        if (!n) return;
+        read(n, name, "value", value, lo, hi);
+        if (variance) read(n, name, "variance", *variance, 0, varianceHi);
+    }
+    void xy(const pugi::xml_node& root, const char* name, float& x, float& y, float lo, float hi) const {
+        pugi::xml_node n = root.child(name);
+        if (!n) return;
+        read(n, name, "x", x, lo, hi);
+        read(n, name, "y", y, lo, hi);
+    }
+    void color(const pugi::xml_node& root, const char* name, ParticleColor& c) const {
+        pugi::xml_node n = root.child(name);
+        if (!n) return;
+        read(n, name, "r", c.r, 0, 1);
+        read(n, name, "g", c.g, 0, 1);
+        read(n, name, "b", c.b, 0, 1);
+        read(n, name, "a", c.a, 0, 1);
+    }
+    static std::string number(double v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    }
+};
 
 }  // namespace
 
-bool ParticleConfig::parse(const std::string& xml, ParticleConfig& out, std::string* error) {
+bool ParticleConfig::parse(const std::string& xml, ParticleConfig& out, std::string* error,
+                           const std::string& source) {
     pugi::xml_document doc;
     if (!AssetManager::parseXml(xml, doc, error)) return false;
     pugi::xml_node root = doc.document_element();
@@ -57,24 +82,29 @@ bool ParticleConfig::parse(const std::string& xml, ParticleConfig& out, std::str
         return false;
     }
     ParticleConfig c;
+    const FieldReader r{source};
+    // Far beyond any screen's worth of speed, distance or turn, yet small enough that no sum of
+    // them over a particle's life leaves the floats.
+    constexpr float FAR = 1e5f, TURN = 36000.0f;
     float maxP = static_cast<float>(c.maxParticles);
-    readValue(root, "maxParticles", maxP);
-    c.maxParticles = std::max(0, static_cast<int>(maxP));
-    readValue(root, "lifespan", c.lifespan, &c.lifespanVariance);
-    readValue(root, "startSize", c.startSize, &c.startSizeVariance);
-    readValue(root, "endSize", c.endSize, &c.endSizeVariance);
-    readValue(root, "emitAngle", c.emitAngle, &c.emitAngleVariance);
-    readValue(root, "speed", c.speed, &c.speedVariance);
-    readValue(root, "radialAcceleration", c.radialAcceleration, &c.radialAccelerationVariance);
-    readValue(root, "tangentialAcceleration", c.tangentialAcceleration, &c.tangentialAccelerationVariance);
-    readValue(root, "rotationStart", c.rotationStart, &c.rotationStartVariance);
-    readValue(root, "rotationEnd", c.rotationEnd, &c.rotationEndVariance);
-    readXY(root, "gravity", c.gravityX, c.gravityY);
-    readXY(root, "sourceVariance", c.sourceVarianceX, c.sourceVarianceY);
-    readColor(root, "startColor", c.startColor);
-    readColor(root, "startColorVariance", c.startColorVariance);
-    readColor(root, "endColor", c.endColor);
-    readColor(root, "endColorVariance", c.endColorVariance);
+    r.value(root, "maxParticles", maxP, 0, static_cast<float>(MAX_PARTICLES));
+    c.maxParticles = static_cast<int>(maxP);
+    r.value(root, "lifespan", c.lifespan, 0, MAX_LIFESPAN, &c.lifespanVariance, MAX_LIFESPAN);
+    r.value(root, "startSize", c.startSize, 0, MAX_SIZE, &c.startSizeVariance, MAX_SIZE);
+    r.value(root, "endSize", c.endSize, 0, MAX_SIZE, &c.endSizeVariance, MAX_SIZE);
+    r.value(root, "emitAngle", c.emitAngle, -TURN, TURN, &c.emitAngleVariance, TURN);
+    r.value(root, "speed", c.speed, -FAR, FAR, &c.speedVariance, FAR);
+    r.value(root, "radialAcceleration", c.radialAcceleration, -FAR, FAR, &c.radialAccelerationVariance, FAR);
+    r.value(root, "tangentialAcceleration", c.tangentialAcceleration, -FAR, FAR, &c.tangentialAccelerationVariance,
+            FAR);
+    r.value(root, "rotationStart", c.rotationStart, -TURN, TURN, &c.rotationStartVariance, TURN);
+    r.value(root, "rotationEnd", c.rotationEnd, -TURN, TURN, &c.rotationEndVariance, TURN);
+    r.xy(root, "gravity", c.gravityX, c.gravityY, -FAR, FAR);
+    r.xy(root, "sourceVariance", c.sourceVarianceX, c.sourceVarianceY, 0, FAR);
+    r.color(root, "startColor", c.startColor);
+    r.color(root, "startColorVariance", c.startColorVariance);
+    r.color(root, "endColor", c.endColor);
+    r.color(root, "endColorVariance", c.endColorVariance);
     if (pugi::xml_node b = root.child("blend")) c.additive = b.attribute("additive").as_bool(c.additive);
     out = c;
     return true;
@@ -82,7 +112,8 @@ bool ParticleConfig::parse(const std::string& xml, ParticleConfig& out, std::str
 
 ParticleSystem::ParticleSystem(const ParticleConfig& config, TexturePtr texture)
     : config_(config), texture_(std::move(texture)) {
-    particles_.reserve(static_cast<std::size_t>(std::max(0, config_.maxParticles)));
+    config_.maxParticles = std::clamp(config_.maxParticles, 0, ParticleConfig::MAX_PARTICLES);
+    particles_.reserve(static_cast<std::size_t>(config_.maxParticles));
 }
 
 void ParticleSystem::setSeed(uint64_t seed) { particleRandom().seed(seed); }
@@ -101,7 +132,10 @@ void ParticleSystem::pause() { emissionTime_ = 0; }
 void ParticleSystem::stop(bool clear) {
     emissionTime_ = 0;
     completePending_ = false;
-    if (clear) particles_.clear();
+    if (clear && !particles_.empty()) {
+        particles_.clear();
+        setNeedsRedraw();
+    }
 }
 
 bool ParticleSystem::isEmitting() const { return emissionTime_ > 0; }
@@ -146,6 +180,7 @@ void ParticleSystem::emit() {
 
 void ParticleSystem::advanceTime(double seconds) {
     if (disposed_ || seconds <= 0) return;
+    const bool had = !particles_.empty();
     const float dt = static_cast<float>(seconds);
     const ParticleConfig& c = config_;
     for (std::size_t i = 0; i < particles_.size();) {
@@ -189,6 +224,7 @@ void ParticleSystem::advanceTime(double seconds) {
             }
         }
     }
+    if (had || !particles_.empty()) setNeedsRedraw();
     if (completePending_ && particles_.empty()) {
         completePending_ = false;
         dispatchEventWith(EventType::COMPLETE);

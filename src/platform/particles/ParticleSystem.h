@@ -19,6 +19,10 @@ struct ParticleColor {
 // <startColorVariance/>, <endColor/>, <endColorVariance/>, and <blend additive="1"/>. Absent
 // elements keep the defaults below.
 struct ParticleConfig {
+    // Bounds a particle configuration file is held to.
+    static constexpr int MAX_PARTICLES = 4000;
+    static constexpr float MAX_LIFESPAN = 60, MAX_SIZE = 4096;
+
     int maxParticles = 100;
     float lifespan = 1, lifespanVariance = 0;
     float startSize = 20, startSizeVariance = 0, endSize = 10, endSizeVariance = 0;
@@ -31,7 +35,9 @@ struct ParticleConfig {
     float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
     ParticleColor startColor, startColorVariance{0, 0, 0, 0}, endColor{1, 1, 1, 0}, endColorVariance{0, 0, 0, 0};
     bool additive = true;
-    static bool parse(const std::string& xml, ParticleConfig& out, std::string* error = nullptr);
+    // A value out of range for its use is logged naming `source` and the field; its default stays.
+    static bool parse(const std::string& xml, ParticleConfig& out, std::string* error = nullptr,
+                      const std::string& source = "particle configuration");
 };
 
 // A display object that emits particles at the emitter point; advanced by a juggler.

@@ -1,0 +1,84 @@
+// Idle cost in a real window: boots the game, brings it into a state (as the benchmarks do), then
+// runs the real frame loop and reports the processor time the whole process (every thread) took
+// over a stretch of seconds. Needs a display (DISPLAY); bench/idle_cpu.sh starts one under Xvfb.
+//
+//   idle_cpu <state> [seconds]     state: Title, ClassicAtRest, Match3, ... (see GameStates.h)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <string>
+
+#include "GameStates.h"
+
+namespace {
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds of another process (the X server), or a negative number when unknown.
+double cpuSecondsOf(const char* pid) {
+    if (!pid) return -1;
+    std::FILE* f = std::fopen((std::string("/proc/") + pid + "/stat").c_str(), "r");
+    if (!f) return -1;
+    char text[1024] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    // Fields 14 and 15 (user and system time) come after the command name in parentheses.
+    const char* p = std::strrchr(text, ')');
+    if (!p || n == 0) return -1;
+    unsigned long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return -1;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: idle_cpu <state> [seconds]\n");
+        return 2;
+    }
+    const std::string state = argv[1];
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "idle_cpu: no DISPLAY\n");
+        return 2;
+    }
+    gamestates::useBuildData();
+    GameHarness::Options options;
+    options.window = true;
+    GameHarness h(options);
+    if (!gamestates::bootWithProfile(h) || !gamestates::enter(h, state)) {
+        std::fprintf(stderr, "idle_cpu: could not reach %s\n", state.c_str());
+        return 1;
+    }
+    auto& app = platform::App::instance();
+    // Two seconds of the real loop to settle, then the measured stretch.
+    const char* server = std::getenv("GLOAM_XVFB_PID");
+    double cpu0 = 0, cpu = 0, wall = 0, x0 = 0, x = 0;
+    std::chrono::steady_clock::time_point wall0;
+    app.setTimeout(2.0, [&] {
+        cpu0 = cpuSeconds();
+        x0 = cpuSecondsOf(server);
+        wall0 = std::chrono::steady_clock::now();
+    });
+    app.setTimeout(2.0 + seconds, [&] {
+        cpu = cpuSeconds() - cpu0;
+        x = cpuSecondsOf(server) - x0;
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        app.quit();
+    });
+    app.run();
+    const double share = wall > 0 ? 100.0 / wall : 0.0;
+    std::printf("%-16s game %6.2f %% of a core (%.3f s over %.2f s)", state.c_str(), cpu * share, cpu, wall);
+    if (x0 >= 0) std::printf("   X server %6.2f %%", x * share);
+    std::printf("\n");
+    return 0;
+}

@@ -1,0 +1,255 @@
+#include "platform/display/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool sameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (empty(a)) return b;
+    if (empty(b)) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+long long area(const SDL_Rect& r) { return empty(r) ? 0 : static_cast<long long>(r.w) * r.h; }
+
+// Rectangles closer than this are drawn as one: a draw call each costs more than the pixels.
+constexpr int NEAR = 24;
+
+bool near(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x - NEAR < b.x + b.w && b.x - NEAR < a.x + a.w && a.y - NEAR < b.y + b.h && b.y - NEAR < a.y + a.h;
+}
+
+// Adds a changed area to the few rectangles kept, merging what lies close together.
+void addDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
+    if (empty(r)) return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (!near(rects[i], r)) continue;
+            r = unite(r, rects[i]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+            merged = true;
+            break;
+        }
+    }
+    rects.push_back(r);
+    while (rects.size() > static_cast<std::size_t>(DrawList::MAX_DAMAGE)) {
+        // Too many: join the two whose union adds the least.
+        std::size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const long long extra = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (best < 0 || extra < best) best = extra, bi = i, bj = j;
+            }
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+}
+
+}  // namespace
+
+void DrawList::reset(int targetWidth, int targetHeight) {
+    commands_.clear();
+    vertices_.clear();
+    indices_.clear();
+    tw_ = targetWidth;
+    th_ = targetHeight;
+}
+
+SDL_Rect DrawList::within(SDL_Rect r, const SDL_Rect* clip) const {
+    const SDL_Rect target{0, 0, tw_, th_};
+    SDL_Rect onTarget{0, 0, 0, 0}, out{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&r, &target, &onTarget)) return out;
+    if (!clip) return onTarget;
+    if (!SDL_IntersectRect(&onTarget, clip, &out)) return SDL_Rect{0, 0, 0, 0};
+    return out;
+}
+
+// Whole pixels outwards: every pixel either renderer may paint for the rectangle.
+static SDL_Rect outward(float x0, float y0, float x1, float y1) {
+    const int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+    const int ix1 = static_cast<int>(std::ceil(x1)), iy1 = static_cast<int>(std::ceil(y1));
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+void DrawList::copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend,
+                    SDL_Color mod, const SDL_Rect* clip) {
+    Command c;
+    c.kind = Kind::COPY;
+    c.texture = texture;
+    c.version = version;
+    c.src = src;
+    c.dst = dst;
+    c.blend = blend;
+    c.color = mod;
+    c.clipped = clip != nullptr;
+    if (clip) c.clip = *clip;
+    c.bounds = within(outward(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h), clip);
+    if (!empty(c.bounds)) commands_.push_back(c);
+}
+
+void DrawList::geometry(SDL_Texture* texture, uint64_t version, const SDL_Vertex* vertices, int numVertices, const int* indices,
+                        int numIndices, SDL_BlendMode blend, const SDL_Rect* clip) {
+    if (numVertices <= 0 || numIndices <= 0) return;
+    Command c;
+    c.kind = Kind::GEOMETRY;
+    c.texture = texture;
+    c.version = version;
+    c.blend = blend;
+    c.clipped = clip != nullptr;
+    if (clip) c.clip = *clip;
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (int i = 1; i < numVertices; ++i) {
+        x0 = std::min(x0, vertices[i].position.x); x1 = std::max(x1, vertices[i].position.x);
+        y0 = std::min(y0, vertices[i].position.y); y1 = std::max(y1, vertices[i].position.y);
+    }
+    c.bounds = within(outward(x0, y0, x1, y1), clip);
+    if (empty(c.bounds)) return;
+    c.first = static_cast<uint32_t>(vertices_.size());
+    c.count = static_cast<uint32_t>(numVertices);
+    c.firstIndex = static_cast<uint32_t>(indices_.size());
+    c.indexCount = static_cast<uint32_t>(numIndices);
+    vertices_.insert(vertices_.end(), vertices, vertices + numVertices);
+    indices_.insert(indices_.end(), indices, indices + numIndices);
+    commands_.push_back(c);
+}
+
+void DrawList::fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend, const SDL_Rect* clip) {
+    Command c;
+    c.kind = Kind::FILL;
+    c.dst = rect;
+    c.color = color;
+    c.blend = blend;
+    c.clipped = clip != nullptr;
+    if (clip) c.clip = *clip;
+    c.bounds = within(outward(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h), clip);
+    if (!empty(c.bounds)) commands_.push_back(c);
+}
+
+void DrawList::execute(SDL_Renderer* r, const std::vector<SDL_Rect>* only) const {
+    const SDL_Rect target{0, 0, tw_, th_};
+    const SDL_Rect* parts = only ? only->data() : &target;
+    const std::size_t numParts = only ? only->size() : 1;
+    bool haveClip = false;
+    SDL_Rect lastClip{0, 0, 0, 0};
+    for (std::size_t p = 0; p < numParts; ++p) {
+        const SDL_Rect& part = parts[p];
+        for (const Command& c : commands_) {
+            SDL_Rect clip = c.clipped ? c.clip : target;
+            if (only) {
+                SDL_Rect hit;
+                if (!SDL_IntersectRect(&c.bounds, &part, &hit)) continue;
+                const SDL_Rect own = clip;
+                if (!SDL_IntersectRect(&own, &part, &clip)) continue;
+            }
+            // The whole target needs no clip: that keeps full frames on the renderer's fast paths.
+            const bool wantClip = !sameRect(clip, target);
+            if (wantClip != haveClip || (wantClip && !sameRect(clip, lastClip))) {
+                SDL_RenderSetClipRect(r, wantClip ? &clip : nullptr);
+                haveClip = wantClip;
+                lastClip = clip;
+            }
+            switch (c.kind) {
+                case Kind::COPY:
+                    SDL_SetTextureBlendMode(c.texture, c.blend);
+                    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                    SDL_RenderCopyF(r, c.texture, &c.src, &c.dst);
+                    break;
+                case Kind::GEOMETRY:
+                    if (c.texture) {
+                        SDL_SetTextureBlendMode(c.texture, c.blend);
+                        SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                        SDL_SetTextureAlphaMod(c.texture, 255);
+                    } else {
+                        SDL_SetRenderDrawBlendMode(r, c.blend);
+                    }
+                    SDL_RenderGeometry(r, c.texture, vertices_.data() + c.first, static_cast<int>(c.count),
+                                       indices_.data() + c.firstIndex, static_cast<int>(c.indexCount));
+                    break;
+                case Kind::FILL:
+                    SDL_SetRenderDrawBlendMode(r, c.blend);
+                    SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+                    SDL_RenderFillRectF(r, &c.dst);
+                    break;
+            }
+        }
+    }
+    if (haveClip) SDL_RenderSetClipRect(r, nullptr);
+}
+
+bool DrawList::same(const Command& a, const DrawList& other, const Command& b) const {
+    if (a.kind != b.kind || a.blend != b.blend || !sameColor(a.color, b.color) || a.clipped != b.clipped ||
+        a.texture != b.texture || a.version != b.version)
+        return false;
+    if (a.clipped && !sameRect(a.clip, b.clip)) return false;
+    switch (a.kind) {
+        case Kind::COPY:
+            return sameRect(a.src, b.src) && std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0;
+        case Kind::FILL:
+            return std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0;
+        case Kind::GEOMETRY:
+            return a.count == b.count && a.indexCount == b.indexCount &&
+                   std::memcmp(vertices_.data() + a.first, other.vertices_.data() + b.first, a.count * sizeof(SDL_Vertex)) == 0 &&
+                   std::memcmp(indices_.data() + a.firstIndex, other.indices_.data() + b.firstIndex,
+                               a.indexCount * sizeof(int)) == 0;
+    }
+    return false;
+}
+
+bool DrawList::damage(const DrawList& before, const DrawList& now, std::vector<SDL_Rect>& out) {
+    out.clear();
+    if (before.tw_ != now.tw_ || before.th_ != now.th_) return false;
+    const auto& b = before.commands_;
+    const auto& n = now.commands_;
+    if (b.size() == n.size()) {
+        // The same draws in the same order, some of them changed (moved, faded, retextured).
+        for (std::size_t i = 0; i < n.size(); ++i)
+            if (!now.same(n[i], before, b[i])) {
+                addDamage(out, b[i].bounds);
+                addDamage(out, n[i].bounds);
+            }
+    } else {
+        // Draws came or went: everything between the common start and the common end changed.
+        std::size_t head = 0;
+        while (head < b.size() && head < n.size() && now.same(n[head], before, b[head])) ++head;
+        std::size_t tail = 0;
+        while (tail < b.size() - head && tail < n.size() - head &&
+               now.same(n[n.size() - 1 - tail], before, b[b.size() - 1 - tail]))
+            ++tail;
+        for (std::size_t i = head; i + tail < b.size(); ++i) addDamage(out, b[i].bounds);
+        for (std::size_t i = head; i + tail < n.size(); ++i) addDamage(out, n[i].bounds);
+    }
+    // A stretched copy cut short by a clip samples its picture a little differently (the
+    // software renderer rounds the cut source): such a copy is drawn whole or not at all.
+    for (bool grew = !out.empty(); grew;) {
+        grew = false;
+        for (const Command& c : n) {
+            if (c.kind != Kind::COPY || !c.scaled()) continue;
+            for (const SDL_Rect& r : out) {
+                SDL_Rect hit;
+                if (!SDL_IntersectRect(&c.bounds, &r, &hit) || sameRect(unite(r, c.bounds), r)) continue;
+                addDamage(out, c.bounds);
+                grew = true;
+                break;
+            }
+            if (grew) break;
+        }
+    }
+    long long total = 0;
+    for (const SDL_Rect& r : out) total += area(r);
+    // Most of the picture changed: one full draw costs less than its pieces.
+    return total * 2 <= static_cast<long long>(now.tw_) * now.th_;
+}
+
+}  // namespace platform

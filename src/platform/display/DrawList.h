@@ -1,0 +1,63 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// The SDL draws of a frame, recorded before any of them runs. The picture is a function of the
+// list alone (texture contents are told by their versions), so comparing a frame's list with the
+// last one's tells exactly where the picture changed: only there is it drawn again.
+class DrawList {
+public:
+    enum class Kind : uint8_t { COPY, GEOMETRY, FILL };
+    struct Command {
+        Kind kind = Kind::FILL;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_Color color{255, 255, 255, 255};  // texture modulation, or the fill colour
+        bool clipped = false;
+        SDL_Rect clip{0, 0, 0, 0};
+        SDL_Texture* texture = nullptr;  // null for a fill or an untextured quad
+        uint64_t version = 0;            // of the texture's content
+        SDL_Rect src{0, 0, 0, 0};        // a copy's source pixels
+        SDL_FRect dst{0, 0, 0, 0};       // a copy's or fill's target rectangle
+        uint32_t first = 0, count = 0, firstIndex = 0, indexCount = 0;  // a geometry's vertices
+        SDL_Rect bounds{0, 0, 0, 0};     // every target pixel it may touch
+        bool scaled() const { return static_cast<float>(src.w) != dst.w || static_cast<float>(src.h) != dst.h; }
+    };
+
+    // Starts an empty list for a target of the given pixel size.
+    void reset(int targetWidth, int targetHeight);
+    int targetWidth() const { return tw_; }
+    int targetHeight() const { return th_; }
+    std::size_t size() const { return commands_.size(); }
+    const std::vector<Command>& commands() const { return commands_; }
+
+    // `clip` null: the whole target.
+    void copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend,
+              SDL_Color mod, const SDL_Rect* clip);
+    void geometry(SDL_Texture* texture, uint64_t version, const SDL_Vertex* vertices, int numVertices, const int* indices,
+                  int numIndices, SDL_BlendMode blend, const SDL_Rect* clip);
+    void fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend, const SDL_Rect* clip);
+
+    // Runs the commands on the renderer's current target: all of them, or only what falls in
+    // `only` (each command clipped to each rectangle it meets, in order).
+    void execute(SDL_Renderer* renderer, const std::vector<SDL_Rect>* only = nullptr) const;
+
+    // The rectangles (at most MAX_DAMAGE) where the picture of `now` differs from `before`'s;
+    // empty when they draw the same. False when it differs nearly everywhere or the targets
+    // differ: draw it all.
+    static constexpr int MAX_DAMAGE = 4;
+    static bool damage(const DrawList& before, const DrawList& now, std::vector<SDL_Rect>& out);
+
+private:
+    bool same(const Command& a, const DrawList& other, const Command& b) const;
+    SDL_Rect within(SDL_Rect r, const SDL_Rect* clip) const;
+    std::vector<Command> commands_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    int tw_ = 0, th_ = 0;
+};
+
+}  // namespace platform
