@@ -1,5 +1,7 @@
-// The save a level end makes (both stores written to disk) and the read at start-up, with five
-// full profiles. A save runs on the frame that ends a level, so its time is that frame's.
+// The save a level end makes and the read at start-up, with five full profiles. A save runs on
+// the frame that ends a level: that frame pays for encoding both stores and handing them to the
+// store's writer thread (BM_SaveFiveFullProfiles); the writer then writes, syncs and renames the
+// files (BM_SaveFiveFullProfilesToDisk: the whole save, handed over and waited for).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -68,6 +70,20 @@ void BM_SaveFiveFullProfiles(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveFiveFullProfiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveFiveFullProfilesToDisk(benchmark::State& state) {
+    const std::string dir = freshFolder();
+    fillFiveProfiles();
+    for (auto _ : state) {
+        ++TSaveGame::currentPlayer.scoreArcade;
+        TSaveGame::save();
+        platform::LocalStore::waitForWrites();
+    }
+    TSaveGame::resetForTests();
+    platform::LocalStore::resetForTests();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveFiveFullProfilesToDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadFiveFullProfilesAtStartUp(benchmark::State& state) {
     const std::string dir = freshFolder();

@@ -516,13 +516,13 @@ void TSaveGame::writeStores() {
     TSAVEGAME_PROFILE_KEYS(TSAVEGAME_PUT)
 #undef TSAVEGAME_PUT
     _saveGame->set("lastPlayer", StoreValue(static_cast<int32_t>(lastPlayer)));
-    // One commit writes both stores.
-    if (!_saveGame->flush()) {
-        // The values stay in memory; the next save writes them again.
-        platform::log::warn("save stores '" + _saveGame->name() + "' and '" + _saveGameNewFeature->name() +
-                            "' could not be written to " + platform::LocalStore::saveDir() +
-                            "; progress is kept in memory and written at the next save");
-    }
+    // One commit writes both stores. The frame only encodes them; the disk work is the store's
+    // writer thread's, and a failure there is logged from there. The values stay in memory; the
+    // next save writes them again.
+    std::string failed = "save stores '" + _saveGame->name() + "' and '" + _saveGameNewFeature->name() +
+                         "' could not be written to " + platform::LocalStore::saveDir() +
+                         "; progress is kept in memory and written at the next save";
+    if (!_saveGame->flushInBackground(failed)) platform::log::warn(failed);
 }
 
 void TSaveGame::saveStarted() {

@@ -99,6 +99,7 @@ protected:
 
     // Slot 0 of a key as the main store's file holds it now.
     platform::StoreValue stored(const char* key) {
+        platform::LocalStore::waitForWrites();
         std::ifstream in(platform::LocalStore("Gloamstead").filePath());
         std::stringstream text;
         text << in.rdbuf();

@@ -57,6 +57,7 @@ struct SavedPlay {
 
 // A value of a store as its file on disk holds it now.
 platform::StoreValue onDisk(const std::string& store, const std::string& key) {
+    platform::LocalStore::waitForWrites();
     platform::LocalStore probe(store);
     std::ifstream in(probe.filePath(), std::ios::binary);
     std::stringstream text;
@@ -373,6 +374,7 @@ TEST_F(Match3Screen, SaveAndRestoreGiveTheSameBoardAfterARestart) {
     EXPECT_EQ(onDisk("Gloamstead", "scoreArcade").asList()[0].asInt(), score);
 
     const std::string copy = GameHarness::makeTempDir("m3save");
+    platform::LocalStore::waitForWrites();
     for (const auto& e : std::filesystem::directory_iterator(h->saveDir()))
         std::filesystem::copy(e.path(), std::filesystem::path(copy) / e.path().filename());
     h.reset();

@@ -59,6 +59,7 @@ protected:
     // A restart of the program with the saves as they are now.
     void restart() {
         const std::string copy = GameHarness::makeTempDir("play-saves");
+        platform::LocalStore::waitForWrites();
         for (const auto& e : fs::directory_iterator(h->saveDir()))
             fs::copy(e.path(), fs::path(copy) / e.path().filename(), fs::copy_options::recursive);
         boot(copy);
@@ -159,6 +160,7 @@ TEST_F(PlayTest, NewArcadeGameStartsAtLevelOneAndSavesIt) {
     EXPECT_EQ(p.initScore, 0);
     // The save on disk already holds the campaign at level 1 with score 0.
     std::map<std::string, platform::StoreValue> onDisk;
+    platform::LocalStore::waitForWrites();
     ASSERT_TRUE(platform::LocalStore::decode(
         readText(platform::LocalStore(TSaveGame::MAIN_STORE_NAME).filePath()), onDisk));
     ASSERT_FALSE(onDisk["currentLevelArcade"].asList().empty());

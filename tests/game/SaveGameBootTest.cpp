@@ -33,6 +33,7 @@ TEST(SaveGameBoot, TheNextRunStartsWithTheLastPlayerLoadedAndFlushesOnce) {
         TSaveGame::save();
         written = p;
         saved = GameHarness::makeTempDir("seed");
+        platform::LocalStore::waitForWrites();
         for (const auto& e : std::filesystem::directory_iterator(first.saveDir()))
             std::filesystem::copy(e.path(), std::filesystem::path(saved) / e.path().filename());
     }
@@ -54,6 +55,7 @@ TEST(SaveGameBoot, TheNextRunStartsWithTheLastPlayerLoadedAndFlushesOnce) {
     EXPECT_EQ(TSaveGame::_saveGame->flushCount(), 1);
     EXPECT_EQ(TSaveGame::_saveGameNewFeature->flushCount(), 1);
     // What is on disk now.
+    platform::LocalStore::waitForWrites();
     std::ifstream in(TSaveGame::_saveGameNewFeature->filePath());
     std::stringstream text;
     text << in.rdbuf();

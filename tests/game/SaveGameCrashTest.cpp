@@ -1,6 +1,7 @@
 // A program that saves in a loop is killed (SIGKILL) at every step of a save and at random
-// moments. After every kill both stores parse, come from one save, and no save that finished is
-// lost.
+// moments, also while the store's writer thread is in the middle of a commit or one waits for its
+// turn. After every kill both stores parse, come from one save, and no save that reached the disk
+// is lost.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +37,10 @@ bool readValue(int fd, int32_t& v) {
 class SaveGameCrashTest : public StateTest {
 protected:
     // The child: the game's own save code in a loop, holding the folder as the game does. Each
-    // save raises the Arcade score (main store) and the stars (second store) to one new value,
-    // which it reports once the save has returned. With `stopStep`, its third save kills it there.
+    // save raises the Arcade score (main store) and the stars (second store) to one new value.
+    // Every second save it waits for the writer and reports the value, which is then on disk; the
+    // save between is handed over and left to the writer. With `stopStep`, the commit of its third
+    // save (or of the fourth, which may take its place while it waits) kills it there.
     [[noreturn]] void saveInALoop(int report, int stopStep) {
         resetAll();
         LocalStore::setSaveDir(dir_);
@@ -51,6 +54,8 @@ protected:
             TSaveGame::currentPlayer.starEarned = v;
             if (i == 2 && stopStep > 0) LocalStore::stopNextCommitForTests(stopStep, true);
             TSaveGame::save();
+            if (i % 2 == 0) continue;
+            if (!LocalStore::waitForWrites()) ::_exit(4);
             if (::write(report, &v, sizeof v) != sizeof v) ::_exit(3);
         }
         ::_exit(0);
@@ -77,7 +82,7 @@ protected:
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        while (readValue(fds[0], v)) finished_ = v;  // saves that returned before the kill
+        while (readValue(fds[0], v)) finished_ = v;  // saves on disk before the kill
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
 
@@ -96,7 +101,8 @@ protected:
         EXPECT_EQ(TSaveGame::_saveGame->generation(), TSaveGame::_saveGameNewFeature->generation()) << kills_;
         EXPECT_EQ(TSaveGame::scoreArcade[0], TSaveGame::starEarned[0]) << "one save, after kill " << kills_;
         EXPECT_GE(TSaveGame::scoreArcade[0], finished_) << "a finished save lost, after kill " << kills_;
-        EXPECT_LE(TSaveGame::scoreArcade[0], finished_ + 1) << kills_;
+        // At most the two saves handed over since the last one reported.
+        EXPECT_LE(TSaveGame::scoreArcade[0], finished_ + 2) << kills_;
         EXPECT_EQ(TSaveGame::_saveGame->openState(), LocalStore::OpenState::READ);
         finished_ = TSaveGame::scoreArcade[0];
         resetAll();

@@ -146,6 +146,7 @@ TEST_F(SaveFolderTest, ARepairedStoreIsToldAboutOnceWithNoProfileActive) {
         ASSERT_EQ(TSaveGame::lastPlayer, 0);
         expectToldAbout({TSaveGame::_saveGame->keptCopyPath()});
         again = GameHarness::makeTempDir("again");
+        LocalStore::waitForWrites();
         for (const auto& e : fs::directory_iterator(h.saveDir())) fs::copy(e.path(), fs::path(again) / e.path().filename());
     }
     GameHarness::Options o;

@@ -389,6 +389,8 @@ TEST_F(SaveGameTest, AFailedFlushIsLoggedAndTheNextSaveWritesAgain) {
     platform::log::clearCaptured();
     platform::LocalStore::failNextRename(true);
     TSaveGame::save();
+    // The writer reports it, once it has tried.
+    EXPECT_FALSE(platform::LocalStore::waitForWrites());
     EXPECT_NE(platform::log::captured().find("could not be written"), std::string::npos);
     EXPECT_EQ(TSaveGame::scoreArcade[0], 4321);
     EXPECT_EQ(TSaveGame::currentPlayer.scoreArcade, 4321);

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"
 #include "platform/input/KeyboardEvent.h"
 #include "platform/input/TouchEvent.h"
+#include "platform/store/LocalStore.h"
 #include "platform/tween/Juggler.h"
 #include "support/HeadlessApp.h"
 
@@ -142,6 +144,28 @@ TEST_F(AppTest, AppCanBeMadeAgainAfterDestroy) {
     EXPECT_EQ(pixel(4, 4), 0xFF00FF00u);
     app().showStats(true);
     stepFrames(40);
+}
+
+// However the game is closed, the program ends after App::destroy: by then the last save is on
+// disk, also when many were still waiting for the writer (each commit syncs its file and folder).
+TEST_F(AppTest, TeardownReturnsOnceEverySaveHandedOverIsOnDisk) {
+    constexpr int STORES = 40;
+    std::vector<LocalStorePtr> stores;
+    for (int i = 0; i < STORES; ++i) stores.push_back(LocalStore::open("Store" + std::to_string(i)));  // opening waits
+    for (int i = 0; i < STORES; ++i) {
+        stores[i]->set("n", int32_t(i));
+        ASSERT_TRUE(stores[i]->flushInBackground());
+    }
+    App::destroy();
+    for (int i = 0; i < STORES; ++i) {
+        std::ifstream in(stores[i]->filePath(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        LocalStore::Decoded onDisk;
+        ASSERT_TRUE(LocalStore::decode(text.str(), onDisk)) << stores[i]->filePath();
+        EXPECT_EQ(onDisk.values["n"].asInt(-1), i);
+    }
+    ASSERT_TRUE(App::create(appConfig()));
 }
 
 TEST_F(AppTest, TheWindowIconTakesAPictureFileAndRefusesWhatIsNone) {

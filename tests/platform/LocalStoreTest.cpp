@@ -120,6 +120,87 @@ TEST_F(LocalStoreTest, FlushInterruptedBeforeRenameKeepsTheOldFile) {
     EXPECT_EQ(reopen("Gloamstead")->get("lastPlayer").asInt(), 4);
 }
 
+// Saves handed to the writer one after another, faster than it writes them, for two sets at once:
+// each set's last commit is what its files hold, whole and as one save, and never an older one.
+TEST_F(LocalStoreTest, CommitsHandedOverInARowLandInOrderAndTheLastOneWins) {
+    auto pair = LocalStore::openTogether({"Main", "Second"});
+    auto single = LocalStore::open("Other");
+    // Long enough that commits queue up behind each other.
+    const StoreValue big(StoreValue::List(4, StoreValue(std::string(50000, 'x'))));
+    int32_t lastSingle = 0;
+    for (int32_t v = 1; v <= 40; ++v) {
+        pair[0]->set("v", v);
+        pair[1]->set("v", v);
+        pair[0]->set("big", big);
+        ASSERT_TRUE(pair[v % 2]->flushInBackground());  // either store commits the set
+        if (v % 3 == 0) {
+            single->set("v", v);
+            ASSERT_TRUE(single->flushInBackground());
+            lastSingle = v;
+        }
+    }
+    EXPECT_EQ(pair[0]->flushCount(), 40);
+    EXPECT_EQ(pair[0]->generation(), pair[1]->generation());
+    EXPECT_TRUE(LocalStore::waitForWrites());
+
+    // Straight from the files, as another program would read them now.
+    LocalStore::Decoded main, second, other, mainPrev;
+    ASSERT_TRUE(LocalStore::decode(readFile(pair[0]->filePath()), main));
+    ASSERT_TRUE(LocalStore::decode(readFile(pair[1]->filePath()), second));
+    ASSERT_TRUE(LocalStore::decode(readFile(single->filePath()), other));
+    EXPECT_EQ(main.values["v"].asInt(), 40);
+    EXPECT_EQ(second.values["v"].asInt(), 40);
+    EXPECT_EQ(main.generation, pair[0]->generation());
+    EXPECT_EQ(second.generation, main.generation);
+    EXPECT_EQ(second.commit, main.commit);
+    EXPECT_EQ(other.values["v"].asInt(), lastSingle);
+    ASSERT_TRUE(LocalStore::decode(readFile(pair[0]->filePath() + ".prev"), mainPrev));
+    EXPECT_LT(mainPrev.values["v"].asInt(), 40);
+    EXPECT_LT(mainPrev.generation, main.generation);
+
+    LocalStore::closeAll();
+    auto back = LocalStore::openTogether({"Main", "Second"});
+    EXPECT_EQ(back[0]->get("v").asInt(), 40);
+    EXPECT_EQ(back[0]->generation(), back[1]->generation());
+    EXPECT_FALSE(back[0]->wasRolledBack());
+}
+
+// A commit that fails on the writer thread is told there, and the values stay in memory: the next
+// flush writes them. A folder that cannot be made is logged once, however often it is tried.
+TEST_F(LocalStoreTest, AWriteThatFailsOnTheWriterIsLoggedAndTheNextFlushWritesAgain) {
+    auto store = LocalStore::open("Gloamstead");
+    store->set("k", int32_t(1));
+    ASSERT_TRUE(store->flush());
+    store->set("k", int32_t(2));
+    LocalStore::failNextRename(true);
+    EXPECT_TRUE(store->flushInBackground("the save was not written"));  // handed over
+    EXPECT_FALSE(LocalStore::waitForWrites());
+    EXPECT_NE(log::captured().find("the save was not written"), std::string::npos);
+    EXPECT_EQ(store->get("k").asInt(), 2);
+    LocalStore::Decoded onDisk;
+    ASSERT_TRUE(LocalStore::decode(readFile(store->filePath()), onDisk));
+    EXPECT_EQ(onDisk.values["k"].asInt(), 1);
+
+    store->flushInBackground();
+    EXPECT_TRUE(LocalStore::waitForWrites());
+    EXPECT_EQ(reopen("Gloamstead")->get("k").asInt(), 2);
+
+    { std::ofstream(dir_ + "/file") << "x"; }
+    LocalStore::setSaveDir(dir_ + "/file/saves");
+    auto lost = LocalStore::open("Gloamstead");
+    log::clearCaptured();
+    for (int i = 0; i < 3; ++i) {
+        lost->set("k", int32_t(i));
+        EXPECT_TRUE(lost->flushInBackground("note " + std::to_string(i)));
+    }
+    EXPECT_FALSE(LocalStore::waitForWrites());
+    const std::string logged = log::captured();
+    const auto first = logged.find("cannot create the save folder");
+    ASSERT_NE(first, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("cannot create the save folder", first + 1), std::string::npos) << logged;
+    EXPECT_NE(logged.find("note 2"), std::string::npos) << logged;
+}
+
 // Hostile files too: nesting that would exhaust the stack, a text or a file beyond the bounds.
 TEST_F(LocalStoreTest, AFileThatDoesNotParseIsMovedAsideWholeAndNeverDumpedIntoTheLog) {
     fs::create_directories(dir_ + "/saves");

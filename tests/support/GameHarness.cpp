@@ -236,6 +236,7 @@ bool GameHarness::fading() { return vorn::Global::getInstance()->_onFade; }
 
 // What is on disk now, read afresh: a store of its own, not the game's open one.
 platform::LocalStorePtr GameHarness::readStore(const std::string& name) {
+    platform::LocalStore::waitForWrites();
     auto store = std::make_shared<platform::LocalStore>(name);
     std::ifstream in(store->filePath(), std::ios::binary);
     if (!in) return store;

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/TextureData.h"
 #include "platform/input/TextInput.h"
+#include "platform/store/LocalStore.h"
 #include "platform/tween/Juggler.h"
 
 namespace platform {
@@ -176,6 +177,8 @@ void App::destroy() {
     SDL_Quit();
     delete instance_;
     instance_ = nullptr;
+    // The last save reaches the disk before the program ends, however it was asked to close.
+    LocalStore::waitForWrites();
 }
 
 Stage& App::stage() { return *impl_->stage; }

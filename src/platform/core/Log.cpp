@@ -14,14 +14,13 @@ struct State {
     bool capture = false;
     std::string captured;
     std::unordered_set<std::string> seen;
-    ~State() {
-        if (file) std::fclose(file);
-    }
 };
 
+// Never destroyed: the store's writer thread may still log while the program's statics go.
+// Every line is flushed as it is written, so nothing is lost with the open file.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 const char* levelName(LogLevel level) {
@@ -86,7 +85,8 @@ void setCapture(bool on) {
     state().capture = on;
 }
 
-const std::string& captured() {
+std::string captured() {
+    std::lock_guard lock(state().mutex);
     return state().captured;
 }
 

@@ -6,7 +6,8 @@ namespace platform {
 enum class LogLevel { DEBUG, INFO, WARN, ERROR };
 
 // One logger for the whole program: standard error and, once a save folder is known, a log file
-// beside the saves. Quiet by default (INFO and above).
+// beside the saves. Quiet by default (INFO and above). Any thread may log, also while the program
+// ends.
 namespace log {
 void setLevel(LogLevel level);
 void setFile(const std::string& path);  // empty closes the file
@@ -19,7 +20,7 @@ inline void error(const std::string& m) { write(LogLevel::ERROR, m); }
 void warnOnce(const std::string& m);
 // Tests capture what was logged.
 void setCapture(bool on);
-const std::string& captured();
+std::string captured();
 void clearCaptured();
 // Back to the start state: default level, no capture, warnOnce forgets what it saw.
 void resetForTests();

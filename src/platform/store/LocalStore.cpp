@@ -14,6 +14,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/LocalStoreFiles.h"
+#include "platform/store/LocalStoreWriter.h"
 
 namespace platform {
 
@@ -30,6 +31,13 @@ std::vector<std::shared_ptr<LocalStore>> LocalStore::openTogether(const std::vec
     std::vector<std::shared_ptr<LocalStore>> out;
     std::vector<LocalStore*> fresh;
     const std::string stamp = stampNow();
+    // A store is read from its file: what was handed to the writer must be there first.
+    for (const auto& name : names) {
+        if (!reg.open.count(name)) {
+            storefiles::waitForWrites();
+            break;
+        }
+    }
     for (const auto& name : names) {
         auto it = reg.open.find(name);
         if (it == reg.open.end()) {
@@ -104,9 +112,13 @@ bool LocalStore::holdsSaveDirLock() {
     return reg.lockFd >= 0 && reg.lockedDir == saveDir();
 }
 
-void LocalStore::closeAll() { registry().open.clear(); }
+void LocalStore::closeAll() {
+    storefiles::waitForWrites();
+    registry().open.clear();
+}
 
 void LocalStore::resetForTests() {
+    storefiles::waitForWrites();
     auto& reg = registry();
     reg.open.clear();
     reg.saveDirOverride.clear();
@@ -198,7 +210,8 @@ LocalStore::FileRead LocalStore::readFile(const std::string& path, std::string& 
 
 void LocalStore::take(Decoded&& decoded, std::string&& text) {
     values_ = std::move(decoded.values);
-    generation_ = diskGeneration_ = decoded.generation;
+    generation_ = decoded.generation;
+    diskGeneration_->store(decoded.generation);
     commit_ = std::move(decoded.commit);
     readText_ = std::move(text);
     state_ = OpenState::READ;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -45,9 +46,12 @@ private:
     std::variant<std::monostate, bool, int32_t, double, std::string, List> v_;
 };
 
-// A named key-value store kept in one file in the save folder. `set` changes memory only; `flush`
+// A named key-value store kept in one file in the save folder. `set` changes memory only; a flush
 // writes atomically (a temporary file of this process, fsync, rename, fsync of the folder), so a
-// crash at any moment leaves the old or the new file whole.
+// crash at any moment leaves the old or the new file whole. The disk work runs on one writer
+// thread: a flush encodes the values on the caller's thread and hands the text over, and commits
+// reach the disk in the order they were made. Opening a store, closeAll and resetForTests wait for
+// the writes handed over before them; so must anything else that reads the files.
 //
 // Stores opened together (`openTogether`) are committed as one: every flush writes the same
 // generation number and commit id into all of them, writes every temporary file before it
@@ -101,9 +105,18 @@ public:
     void remove(const std::string& key);
     void clear();
     std::vector<std::string> keys() const;
-    bool flush();  // commits this store's whole set; true when every file was written whole
+    // Commits this store's whole set and waits for the writer: true when every file was written whole.
+    bool flush();
+    // Commits this store's whole set without waiting for the disk. False when it was refused at
+    // once (a store of the set is blocked); a write that fails later is logged by the writer, with
+    // `failureNote` when given, and the values stay in memory for the next flush.
+    bool flushInBackground(std::string failureNote = {});
+    // Blocks until the writer has finished every commit handed to it. True when the last commit
+    // that finished was written whole.
+    static bool waitForWrites();
     int flushCount() const { return flushCount_; }
-    // The generation of the last commit read or written (0: none, or a file from before them).
+    // The generation of the last commit read or handed to the writer (0: none, or a file from before
+    // them).
     uint64_t generation() const { return generation_; }
 
     OpenState openState() const { return state_; }
@@ -145,7 +158,7 @@ public:
 private:
     enum class FileRead { MISSING, OK, UNREADABLE, DAMAGED };
     static FileRead readFile(const std::string& path, std::string& text, Decoded& out, std::string& error);
-    static bool commit(const std::vector<LocalStore*>& stores);
+    static bool commit(const std::vector<LocalStore*>& stores, std::string failureNote);
     static void bringBackToOneCommit(const std::vector<LocalStore*>& stores);
     void loadFromDisk();
     bool finishFromTemporary(uint64_t generation, const std::string& commit);
@@ -159,11 +172,12 @@ private:
     int flushCount_ = 0;
     uint64_t generation_ = 0;      // of the values in memory
     std::string commit_;           // id of the commit the values in memory come from
-    uint64_t diskGeneration_ = 0;  // of the file on disk now
+    // Of the file on disk now: set here when the file is read, by the writer after each rename.
+    std::shared_ptr<std::atomic<uint64_t>> diskGeneration_ = std::make_shared<std::atomic<uint64_t>>(0);
     OpenState state_ = OpenState::NEW;
     bool rolledBack_ = false;
     std::string stamp_;     // names files kept aside at this opening
-    std::string readText_;  // the file as read, until the first commit
+    std::string readText_;  // the file as read, until the first commit is handed over
     std::string setAsidePath_, keptCopyPath_;
 };
 using LocalStorePtr = std::shared_ptr<LocalStore>;

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/LocalStoreFiles.h"
+#include "platform/store/LocalStoreWriter.h"
 
 namespace platform {
 
@@ -114,6 +115,11 @@ bool LocalStore::rollBackTo(uint64_t generation, const std::string& commit) {
 }
 
 bool LocalStore::flush() {
+    if (!flushInBackground()) return false;
+    return storefiles::waitForWrites();
+}
+
+bool LocalStore::flushInBackground(std::string failureNote) {
     std::vector<std::shared_ptr<LocalStore>> held;
     std::vector<LocalStore*> stores;
     for (const auto& member : set_) {
@@ -123,10 +129,12 @@ bool LocalStore::flush() {
         }
     }
     if (std::find(stores.begin(), stores.end(), this) == stores.end()) stores.assign(1, this);
-    return commit(stores);
+    return commit(stores, std::move(failureNote));
 }
 
-bool LocalStore::commit(const std::vector<LocalStore*>& stores) {
+bool LocalStore::waitForWrites() { return storefiles::waitForWrites(); }
+
+bool LocalStore::commit(const std::vector<LocalStore*>& stores, std::string failureNote) {
     auto& reg = registry();
     for (auto* s : stores) ++s->flushCount_;
     for (auto* s : stores) {
@@ -136,46 +144,62 @@ bool LocalStore::commit(const std::vector<LocalStore*>& stores) {
             return false;
         }
     }
-    const std::string dir = saveDir();
-    if (!makeDirs(dir)) {
-        log::warnOnce("store \"" + stores.front()->name_ + "\": cannot create the save folder " + dir + ": " +
-                      std::strerror(errno));
+    Commit c;
+    c.dir = saveDir();
+    c.stopAfterSteps = reg.stopAfterSteps == 0 ? static_cast<int>(stores.size()) + 1 : reg.stopAfterSteps;
+    c.killAtStop = reg.killAtStop;
+    reg.stopAfterSteps = -1;
+    c.failureNote = std::move(failureNote);
+
+    // The values in memory are this commit's from now on: a commit that fails is followed by a
+    // newer one, never by the same generation twice.
+    for (auto* s : stores) c.generation = std::max(c.generation, s->generation_);
+    ++c.generation;
+    const std::string commitId = std::to_string(::getpid()) + "-" + std::to_string(++reg.tempCounter) + "-" +
+                                 std::to_string(static_cast<long long>(std::time(nullptr)));
+    c.files.reserve(stores.size());
+    for (auto* s : stores) {
+        c.files.push_back({s->name_, s->filePath(), encode(s->values_, c.generation, commitId), s->diskGeneration_});
+        s->generation_ = c.generation;
+        s->commit_ = commitId;
+        s->readText_ = std::string();
+    }
+    handOver(std::move(c));
+    return true;
+}
+
+}  // namespace platform
+
+namespace platform::storefiles {
+
+bool writeCommit(const Commit& c) {
+    const std::string& first = c.files.front().name;
+    if (!makeDirs(c.dir)) {
+        log::warnOnce("store \"" + first + "\": cannot create the save folder " + c.dir + ": " + std::strerror(errno));
         return false;
     }
-    int stopAt = reg.stopAfterSteps;
-    if (stopAt == 0) stopAt = static_cast<int>(stores.size()) + 1;
-    const bool kill = reg.killAtStop;
-    reg.stopAfterSteps = -1;
     int step = 0;
     auto stopsHere = [&] {
-        if (++step != stopAt) return false;
-        if (kill) ::raise(SIGKILL);
-        log::warn("store \"" + stores.front()->name_ + "\": the commit stopped after step " + std::to_string(step) +
-                  " (test hook)");
+        if (++step != c.stopAfterSteps) return false;
+        if (c.killAtStop) ::raise(SIGKILL);
+        log::warn("store \"" + first + "\": the commit stopped after step " + std::to_string(step) + " (test hook)");
         return true;
     };
 
-    uint64_t generation = 0;
     bool whole = true;
-    for (auto* s : stores) {
-        generation = std::max(generation, s->generation_);
-        whole = whole && s->diskGeneration_ == stores.front()->diskGeneration_;
-    }
-    ++generation;
-    const std::string commitId = std::to_string(::getpid()) + "-" + std::to_string(++reg.tempCounter) + "-" +
-                                 std::to_string(static_cast<long long>(std::time(nullptr)));
+    for (const auto& f : c.files) whole = whole && f.diskGeneration->load() == c.files.front().diskGeneration->load();
 
-    std::vector<std::string> temps(stores.size());
+    std::vector<std::string> temps(c.files.size());
     auto dropTemps = [&] {
         for (auto& t : temps)
             if (!t.empty()) ::unlink(t.c_str());
     };
-    for (std::size_t i = 0; i < stores.size(); ++i) {
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
         std::string error;
-        temps[i] = writeTemp(stores[i]->filePath(), encode(stores[i]->values_, generation, commitId), error);
+        temps[i] = writeTemp(c.files[i].path, c.files[i].text, error);
         if (temps[i].empty()) {
             dropTemps();
-            log::warnOnce("store \"" + stores[i]->name_ + "\": " + error);
+            log::warnOnce("store \"" + c.files[i].name + "\": " + error);
             return false;
         }
         if (stopsHere()) return false;
@@ -184,27 +208,24 @@ bool LocalStore::commit(const std::vector<LocalStore*>& stores) {
     // renewed from a set that is whole on disk. The folder sync after the first rename makes
     // them durable with it.
     if (whole) {
-        for (auto* s : stores) keepPrevious(s->filePath());
+        for (const auto& f : c.files) keepPrevious(f.path);
     }
     if (stopsHere()) return false;
-    for (std::size_t i = 0; i < stores.size(); ++i) {
-        LocalStore& s = *stores[i];
-        const std::string path = s.filePath();
-        if (::rename(temps[i].c_str(), path.c_str()) != 0) {
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+        const CommitFile& f = c.files[i];
+        if (::rename(temps[i].c_str(), f.path.c_str()) != 0) {
             const int err = errno;
             dropTemps();
-            log::warnOnce("store \"" + s.name_ + "\": cannot replace " + path + ": " + std::strerror(err));
+            log::warnOnce("store \"" + f.name + "\": cannot replace " + f.path + ": " + std::strerror(err));
             return false;
         }
         temps[i].clear();
         // The rename itself must reach the disk before the next one.
-        syncDir(dir);
-        s.generation_ = s.diskGeneration_ = generation;
-        s.commit_ = commitId;
-        s.readText_ = std::string();
+        syncDir(c.dir);
+        f.diskGeneration->store(c.generation);
         if (stopsHere()) return false;
     }
     return true;
 }
 
-}  // namespace platform
+}  // namespace platform::storefiles

@@ -1,6 +1,7 @@
 #pragma once
 // What the store's files share: the registry of open stores, and writing, syncing and naming
 // files in the save folder. Private to the store.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ struct Registry {
     bool killAtStop = false;
     int lockFd = -1;
     std::string lockedDir;
-    unsigned tempCounter = 0;
+    std::atomic<unsigned> tempCounter{0};  // also counted on the writer thread
 };
 Registry& registry();
 
