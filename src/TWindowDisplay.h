@@ -217,5 +217,7 @@ private:
     void updateDoneButton();
     void setExtrasEnabled(bool on);
     void setGreeting(const std::string& text);
+    // The title's greeting and the line under it, for the active profile (or none).
+    void refreshGreeting();
     bool frameShown(const cSpritePtr& panel) const { return panel && panel->visible(); }
 };

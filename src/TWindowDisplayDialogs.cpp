@@ -315,13 +315,7 @@ void TWindowDisplay::cancelWindow() {
             return;
         case TS::CHANGE_PLAYER:
             closeProfileList();
-            {
-                bool anyUsed = false;
-                for (bool used : TSaveGame::usedSlot) anyUsed = anyUsed || used;
-                const int last = TSaveGame::lastPlayer;
-                if (!anyUsed || last < 1 || last > 5) setGreeting(plainGreeting());
-                else setGreeting(namedGreeting(TSaveGame::playerName[last - 1]));
-            }
+            refreshGreeting();
             if (notifInfo) notifInfo->setColor(WHITE);
             return;
         default:

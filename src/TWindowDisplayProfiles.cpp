@@ -31,6 +31,14 @@ void TWindowDisplay::setGreeting(const std::string& text) {
     if (title && title->currentPlayerText) title->currentPlayerText->setText(text);
 }
 
+void TWindowDisplay::refreshGreeting() {
+    const int last = TSaveGame::lastPlayer;
+    const bool named = last >= 1 && last <= TSaveGame::SLOTS && TSaveGame::usedSlot[last - 1];
+    setGreeting(named ? namedGreeting(TSaveGame::playerName[last - 1]) : plainGreeting());
+    if (auto& title = _global->_mainMenuScreen; title && title->changePlayerText)
+        title->changePlayerText->setText(lang(named ? "T_change_player1_text" : "T_change_player2_text"));
+}
+
 void TWindowDisplay::setExtrasEnabled(bool on) {
     if (auto& title = _global->_mainMenuScreen) title->setExtrasEnabled(on);
 }
@@ -70,9 +78,7 @@ void TWindowDisplay::chooseProfileRow(int row) {
 void TWindowDisplay::selectPlayer(int slot) {
     if (slot < 0 || slot >= TSaveGame::SLOTS || !TSaveGame::usedSlot[slot]) return;
     TSaveGame::loadPlayer(slot);
-    setGreeting(namedGreeting(TSaveGame::currentPlayer.name));
-    if (auto& title = _global->_mainMenuScreen; title && title->changePlayerText)
-        title->changePlayerText->setText(lang("T_change_player1_text"));
+    refreshGreeting();
     setExtrasEnabled(true);
     closeProfileList();
 }
@@ -82,8 +88,8 @@ void TWindowDisplay::deletePlayer() {
     hide(_blackScreen);
     hideAll(smallWidgetBG, smallButtonLeft, smallButtonRight, smallWidgetNotifMenu, smallWidgetNotifInfo);
     setExtrasEnabled(false);
-    if (d == TSaveGame::lastPlayer - 1) setGreeting(plainGreeting());
     if (d >= 0 && d < TSaveGame::SLOTS && TSaveGame::usedSlot[d]) TSaveGame::clear(d);
+    refreshGreeting();
     showWindow(TS::CHANGE_PLAYER);
 }
 

@@ -92,10 +92,27 @@ TEST_F(DialogTest, CreateWarnSelectAndDeleteProfilesByTapsAndTyping) {
     EXPECT_EQ(storedName(h, 0), "");
     EXPECT_EQ(storedName(h, 1), "bob");
     EXPECT_EQ(title().currentPlayerText->text(), lang("T_welcome1_text") + " " + lang("T_welcome2_text"));
+    EXPECT_EQ(title().changePlayerText->text(), lang("T_change_player2_text"));
     EXPECT_FALSE(title().extrasButton->touchable());
     EXPECT_EQ(w.uniButton->idx, TNonStateButton::CANCEL_BUTTON);
     for (auto& n : w.playerNameAr) EXPECT_FALSE(n->selected);
     EXPECT_EQ(w.playerNameAr[0]->text(), lang("W_empty_text"));
+}
+
+// A new profile is active at once: however the list then closes, the greeting names it and the
+// line under it offers to change profile.
+TEST_F(DialogTest, ClosingTheListAfterCreatingAProfileGreetsItAndOffersAChange) {
+    auto& w = wd();
+    EXPECT_EQ(title().changePlayerText->text(), lang("T_change_player2_text"));
+    tapOn(h, title().playButton);
+    typeKeys(h, "Robin");
+    tapOn(h, w.smallButtonRight);
+    ASSERT_EQ(w.activeState, TS::CHANGE_PLAYER);
+    tapOn(h, w.chooseSlotAr[3]);  // a free row: the centre button closes
+    ASSERT_EQ(w.uniButton->idx, TNonStateButton::CANCEL_BUTTON);
+    tapOn(h, w.uniButton);
+    EXPECT_EQ(title().currentPlayerText->text(), lang("T_welcome1_text") + " Robin" + lang("T_tanda_seru"));
+    EXPECT_EQ(title().changePlayerText->text(), lang("T_change_player1_text"));
 }
 
 TEST_F(DialogTest, NameEntryKeepsItsLimitsAndRefusesBlankNames) {
