@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "platform/app/App.h"
+#include "HeadlessApp.h"
 #include "platform/core/Random.h"
 #include "platform/display/Image.h"
 #include "platform/display/TextField.h"
@@ -127,16 +128,8 @@ Scene buildStage(Stage& stage, const TextureAtlasPtr& atlas, bool turned = true)
 }
 
 bool startApp(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    AppConfig config;
-    config.headless = true;
-    config.audio = true;  // the dummy device: the sound events are pumped every frame too
-    std::string error;
-    if (!App::create(config, &error)) {
-        state.SkipWithError(error.c_str());
-        return false;
-    }
+    // The dummy sound device: the sound events are pumped every frame too.
+    if (!startHeadlessApp(state, true)) return false;
     countSdlAllocations();
     Random::seed(7);
     TextField::registerFont("mulan", gloam_font_mulan, static_cast<std::size_t>(gloam_font_mulan_end - gloam_font_mulan));

@@ -10,6 +10,7 @@
 
 #include "HOClass.h"
 #include "platform/app/App.h"
+#include "HeadlessApp.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/display/Texture.h"
 
@@ -18,17 +19,9 @@ using namespace platform;
 namespace {
 
 void BM_HalfBoundsOfEveryItemOfASceneAtlas(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("GLOAMSTEAD_DATA", GLOAM_BENCH_DATA_DIR, 0);
-    AppConfig config;
-    config.headless = true;
-    config.audio = false;
+    if (!startHeadlessApp(state)) return;
     std::string error;
-    if (!App::create(config, &error)) {
-        state.SkipWithError(("no app: " + error).c_str());
-        return;
-    }
     const std::string stem = AssetManager::dataDir() + "/graphic/hd/HO1_B";
     auto bitmap = BitmapData::load(stem + ".ean", &error);
     std::ifstream in(stem + ".xml");

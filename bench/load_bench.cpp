@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/app/App.h"
+#include "HeadlessApp.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/core/Random.h"
 #include "platform/display/Texture.h"
@@ -49,16 +50,7 @@ std::string makeFiles(int shift = 0) {
 }
 
 void loadWhileStepping(benchmark::State& state, int shift) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    AppConfig config;
-    config.headless = true;
-    config.audio = false;
-    std::string error;
-    if (!App::create(config, &error)) {
-        state.SkipWithError(("no app: " + error).c_str());
-        return;
-    }
+    if (!startHeadlessApp(state)) return;
     const std::string dir = makeFiles(shift);
     double worstMs = 0;
     long frames = 0;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/app/App.h"
+#include "HeadlessApp.h"
 #include "platform/core/Random.h"
 #include "platform/display/Image.h"
 #include "platform/display/TextField.h"
@@ -81,14 +82,7 @@ void buildStage(Stage& stage, const TextureAtlasPtr& atlas) {
 }
 
 void BM_RenderFrame(benchmark::State& state) {
-    AppConfig config;
-    config.headless = true;
-    config.audio = false;
-    std::string error;
-    if (!App::create(config, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!startHeadlessApp(state)) return;
     Random::seed(7);
     TextField::registerFont("mulan", gloam_font_mulan, static_cast<std::size_t>(gloam_font_mulan_end - gloam_font_mulan));
     TextField::setDefaultFont("mulan");
@@ -97,6 +91,8 @@ void BM_RenderFrame(benchmark::State& state) {
     long before = allocations.load();
     long frames = 0;
     for (auto _ : state) {
+        // The stage stands still, and a frame in which nothing changed is not drawn: ask for it.
+        App::instance().requestRedraw();
         App::instance().step(1.0 / 60.0);
         ++frames;
     }
