@@ -193,6 +193,9 @@ protected:
     void miss();
     // Moves a found item out of the zoomed scene onto the game layer, under the backdrop.
     void liftToGameLayer(int targetID);
+    // A find's bookkeeping: the item counts as found, the miss run ends, the combos grow and a
+    // charging hint gains time.
+    void countFind(int targetID);
     void flightStarted(int targetID);
     void flightEnded(int targetID);
     // A removal after the round has ended only parks its item.

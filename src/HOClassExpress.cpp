@@ -138,18 +138,11 @@ void HOClassExpress::getCorrectItem(int targetID, int UIIdx) {
     if (TGlobalClass::arcadeMode) Achievement::countItemFound(false);
     addScore();
     liftToGameLayer(targetID);
-    itemHOAr[targetID]->found = true;
-    itemFoundAr->push_back(targetID);
-    missClickCount = 0;
+    countFind(targetID);
     if (UIIdx >= 0 && UIIdx < static_cast<int>(itemUIAr.size())) {
         itemUIAr[UIIdx]->itemIsFound = true;
         itemTextUIAr[UIIdx]->itemIsFound = true;
     }
-    ++itemFoundCount;
-    ++comboCount;
-    ++soundCombo;
-    if (GameScreen* gs = screen(); gs && !gs->hasHint)
-        gs->hintTimer += TGlobalClass::gameDifficulty == ConstClass::CHALLENGE_DIFFICULTY ? 2 : 1;
     tweenFoundItem(targetID, UIIdx, 0);
 }
 

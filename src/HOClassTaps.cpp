@@ -160,19 +160,12 @@ void HOClass::getCorrectItem(int targetID, int UIIdx) {
         if (at != gs->zoomContainer->numChildren() - 1) itemIdx = at;
         gs->zoomContainer->addChild(itemDisplayAr[targetID]);
     }
-    itemHOAr[targetID]->found = true;
-    itemFoundAr->push_back(targetID);
-    missClickCount = 0;
+    countFind(targetID);
     if (words) {
         if (UIIdx >= 0 && UIIdx < static_cast<int>(itemTextUIAr.size())) itemTextUIAr[UIIdx]->itemIsFound = true;
     } else if (UIIdx >= 0 && UIIdx < static_cast<int>(itemUIAr.size())) {
         itemUIAr[UIIdx]->itemIsFound = true;
     }
-    ++itemFoundCount;
-    ++comboCount;
-    ++soundCombo;
-    if (GameScreen* gs = screen(); gs && !gs->hasHint)
-        gs->hintTimer += TGlobalClass::gameDifficulty == ConstClass::CHALLENGE_DIFFICULTY ? 2 : 1;
     tweenFoundItem(targetID, UIIdx, 0);
     if (TGlobalClass::gameMode == ConstClass::MIRROR_MODE && TGlobalClass::HOMode == ConstClass::PICTURE_MODE &&
         UIIdx >= 0 && UIIdx < static_cast<int>(itemDisplayUIAr.size())) {
@@ -188,16 +181,21 @@ void HOClass::getCorrectMultipleItem(int targetID, int UIIdx) {
     if (n <= 1 && TGlobalClass::HOMode == ConstClass::WORD_MODE) --wordEntriesLeft();
     ++multipleItemsTweening;
     liftToGameLayer(targetID);
-    itemHOAr[targetID]->found = true;
-    itemFoundAr->push_back(targetID);
-    ++itemFoundCount;
-    missClickCount = 0;
-    ++comboCount;
-    ++soundCombo;
-    if (GameScreen* gs = screen(); gs && !gs->hasHint)
-        gs->hintTimer += TGlobalClass::gameDifficulty == ConstClass::CHALLENGE_DIFFICULTY ? 2 : 1;
+    countFind(targetID);
     tweenFoundItem(targetID, UIIdx, 0);
     if (TGlobalClass::arcadeMode) Achievement::countItemFound(true);
+}
+
+void HOClass::countFind(int targetID) {
+    itemHOAr[targetID]->found = true;
+    itemFoundAr->push_back(targetID);
+    missClickCount = 0;
+    ++itemFoundCount;
+    ++comboCount;
+    ++soundCombo;
+    // A find made while the hint charges brings the charge on.
+    if (GameScreen* gs = screen(); gs && !gs->hasHint)
+        gs->hintTimer += TGlobalClass::gameDifficulty == ConstClass::CHALLENGE_DIFFICULTY ? 2 : 1;
 }
 
 void HOClass::getLogo() {
