@@ -82,39 +82,41 @@ static SDL_Rect outward(float x0, float y0, float x1, float y1) {
     return {ix0, iy0, ix1 - ix0, iy1 - iy0};
 }
 
+DrawList::Command DrawList::start(Kind kind, SDL_BlendMode blend, const SDL_Rect* clip, float x0, float y0, float x1,
+                                  float y1) const {
+    Command c;
+    c.kind = kind;
+    c.blend = blend;
+    c.clipped = clip != nullptr;
+    if (clip) c.clip = *clip;
+    c.bounds = within(outward(x0, y0, x1, y1), clip);
+    return c;
+}
+
 void DrawList::copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend,
                     SDL_Color mod, const SDL_Rect* clip) {
-    Command c;
-    c.kind = Kind::COPY;
+    Command c = start(Kind::COPY, blend, clip, dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    if (empty(c.bounds)) return;
     c.texture = texture;
     c.version = version;
     c.src = src;
     c.dst = dst;
-    c.blend = blend;
     c.color = mod;
-    c.clipped = clip != nullptr;
-    if (clip) c.clip = *clip;
-    c.bounds = within(outward(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h), clip);
-    if (!empty(c.bounds)) commands_.push_back(c);
+    commands_.push_back(c);
 }
 
 void DrawList::geometry(SDL_Texture* texture, uint64_t version, const SDL_Vertex* vertices, int numVertices, const int* indices,
                         int numIndices, SDL_BlendMode blend, const SDL_Rect* clip) {
     if (numVertices <= 0 || numIndices <= 0) return;
-    Command c;
-    c.kind = Kind::GEOMETRY;
-    c.texture = texture;
-    c.version = version;
-    c.blend = blend;
-    c.clipped = clip != nullptr;
-    if (clip) c.clip = *clip;
     float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
     for (int i = 1; i < numVertices; ++i) {
         x0 = std::min(x0, vertices[i].position.x); x1 = std::max(x1, vertices[i].position.x);
         y0 = std::min(y0, vertices[i].position.y); y1 = std::max(y1, vertices[i].position.y);
     }
-    c.bounds = within(outward(x0, y0, x1, y1), clip);
+    Command c = start(Kind::GEOMETRY, blend, clip, x0, y0, x1, y1);
     if (empty(c.bounds)) return;
+    c.texture = texture;
+    c.version = version;
     c.first = static_cast<uint32_t>(vertices_.size());
     c.count = static_cast<uint32_t>(numVertices);
     c.firstIndex = static_cast<uint32_t>(indices_.size());
@@ -125,15 +127,11 @@ void DrawList::geometry(SDL_Texture* texture, uint64_t version, const SDL_Vertex
 }
 
 void DrawList::fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend, const SDL_Rect* clip) {
-    Command c;
-    c.kind = Kind::FILL;
+    Command c = start(Kind::FILL, blend, clip, rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
+    if (empty(c.bounds)) return;
     c.dst = rect;
     c.color = color;
-    c.blend = blend;
-    c.clipped = clip != nullptr;
-    if (clip) c.clip = *clip;
-    c.bounds = within(outward(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h), clip);
-    if (!empty(c.bounds)) commands_.push_back(c);
+    commands_.push_back(c);
 }
 
 void DrawList::execute(SDL_Renderer* r, const std::vector<SDL_Rect>* only) const {

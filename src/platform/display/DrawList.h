@@ -54,6 +54,9 @@ public:
 private:
     bool same(const Command& a, const DrawList& other, const Command& b) const;
     SDL_Rect within(SDL_Rect r, const SDL_Rect* clip) const;
+    // A command of `kind` drawn with `blend` inside `clip` (null: the whole target), touching at
+    // most the pixels of x0..x1, y0..y1; its bounds come out empty when it touches none.
+    Command start(Kind kind, SDL_BlendMode blend, const SDL_Rect* clip, float x0, float y0, float x1, float y1) const;
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
