@@ -194,32 +194,30 @@ void GameScreen::initialize() {
 
     ScoreManager::initScore(30, 2);
 
+    // A HUD icon centred on (x, y), and the invisible 50 x 50 square over it that takes the taps.
+    auto centred = [&](const std::shared_ptr<platform::DisplayObject>& icon, float x, float y) {
+        icon->setPivotX(icon->width() / 2);
+        icon->setPivotY(icon->height() / 2);
+        icon->setPosition(x, y);
+        layer->addChild(icon);
+    };
+    auto tapSquare = [&](float x, float y, int id) {
+        auto quad = std::make_shared<platform::Quad>(50.0f, 50.0f, 0xFFFFFF);
+        quad->setAlpha(0);
+        quad->setPosition(x, y);
+        quad->setName(std::to_string(id));
+        layer->addChild(quad);
+        return quad;
+    };
     pauseIcon = std::make_shared<platform::Image>(gameAtlas->getTexture("pause"));
-    pauseIcon->setPivotX(pauseIcon->width() / 2);
-    pauseIcon->setPivotY(pauseIcon->height() / 2);
-    pauseIcon->setPosition(74, 574);
-    layer->addChild(pauseIcon);
-    pauseBtnQuad = std::make_shared<platform::Quad>(50.0f, 50.0f, 0xFFFFFF);
-    pauseBtnQuad->setAlpha(0);
-    pauseBtnQuad->setPosition(50, 549);
-    pauseBtnQuad->setName(std::to_string(PAUSEBUTTON_ID));
-    layer->addChild(pauseBtnQuad);
+    centred(pauseIcon, 74, 574);
+    pauseBtnQuad = tapSquare(50, 549, PAUSEBUTTON_ID);
     soundIcon = std::make_shared<cSprite>(gameAtlas->getTexture("sound"));
-    soundIcon->setPivotX(soundIcon->width() / 2);
-    soundIcon->setPivotY(soundIcon->height() / 2);
-    soundIcon->setPosition(131, 574);
-    layer->addChild(soundIcon);
-    soundBtnQuad = std::make_shared<platform::Quad>(50.0f, 50.0f, 0xFFFFFF);
-    soundBtnQuad->setAlpha(0);
-    soundBtnQuad->setPosition(106, 549);
-    soundBtnQuad->setName(std::to_string(MUTEBUTTON_ID));
-    layer->addChild(soundBtnQuad);
+    centred(soundIcon, 131, 574);
+    soundBtnQuad = tapSquare(106, 549, MUTEBUTTON_ID);
     muteIcon = std::make_shared<cSprite>(gameAtlas->getTexture("mute"));
-    muteIcon->setPivotX(muteIcon->width() / 2);
-    muteIcon->setPivotY(muteIcon->height() / 2);
-    muteIcon->setPosition(131, 574);
     muteIcon->setTouchable(false);
-    layer->addChild(muteIcon);
+    centred(muteIcon, 131, 574);
     soundIcon->setVisible(!_global->Mute());
     muteIcon->setVisible(_global->Mute());
     allButtonAr = {hintGlass, pauseBtnQuad, soundBtnQuad};
