@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -78,9 +79,12 @@ Command& record(Op op, SDL_Renderer* r = nullptr, SDL_Texture* t = nullptr) {
     return recording.commands.back();
 }
 
-void replay() {
+// Replays the recorded calls [from, to), all of them by default.
+void replay(std::size_t from = 0, std::size_t to = SIZE_MAX) {
     const Recording& rec = recording;
-    for (const Command& c : rec.commands) {
+    to = std::min(to, rec.commands.size());
+    for (std::size_t i = from; i < to; ++i) {
+        const Command& c = rec.commands[i];
         switch (c.op) {
             case Op::TARGET: __real_SDL_SetRenderTarget(c.renderer, c.texture); break;
             case Op::DRAW_COLOR: __real_SDL_SetRenderDrawColor(c.renderer, c.a, c.b, c.c, c.d); break;
@@ -235,7 +239,16 @@ void frameAsItComes() { platform::App::instance().step(STEP); }
 std::unique_ptr<GameHarness> harness;
 std::string harnessFor;
 
-const char* const STATES[] = {"Title", "ClassicAtRest", "ClassicZoomed", "Night", "MagicLens", "StartDialogOpen", "Match3"};
+const char* const STATES[] = {"Title",     "ClassicAtRest",   "ClassicZoomed", "MirroredZoomed",
+                              "Night",     "MagicLens",       "StartDialogOpen", "Match3"};
+
+// A finger dragging the zoomed scene round a circle: every frame is a pan.
+Drag drag;
+struct PanCase {
+    const char* name;
+    int mode;
+};
+const PanCase PANS[] = {{"ClassicPan", ConstClass::CLASSIC_MODE}, {"MirroredPan", ConstClass::MIRROR_MODE}};
 
 bool prepare(benchmark::State& state, const std::string& name, const std::function<bool()>& enter) {
     if (harnessFor == name && harness) return true;
@@ -258,8 +271,10 @@ bool prepare(benchmark::State& state, const std::string& name, const std::functi
     return true;
 }
 
-// Times one recorded frame's SDL calls on their own.
-double floorMs(int frames) {
+// Times one recorded frame's SDL calls on their own; `beforeFrame` is what the state does to
+// each of its frames.
+double floorMs(int frames, const std::function<void()>& beforeFrame) {
+    if (beforeFrame) beforeFrame();
     recording.clear();
     recording.on = true;
     frame();
@@ -269,10 +284,10 @@ double floorMs(int frames) {
     return millisSince(t0) / frames;
 }
 
-void BM_Frame(benchmark::State& state, const std::string& name) {
-    if (!prepare(state, name, [&] { return enter(*harness, name); })) return;
+void measureFrames(benchmark::State& state, const std::function<void()>& beforeFrame) {
     double spent = 0;
     for (auto _ : state) {
+        if (beforeFrame) beforeFrame();
         const auto t0 = Clock::now();
         frame();
         spent += millisSince(t0);
@@ -281,13 +296,106 @@ void BM_Frame(benchmark::State& state, const std::string& name) {
     // Beside it, the same state's frames left to draw only when something changed.
     const uint64_t shown = app().framesPresented();
     const auto t0 = Clock::now();
-    for (int i = 0; i < 120; ++i) frameAsItComes();
+    for (int i = 0; i < 120; ++i) {
+        if (beforeFrame) beforeFrame();
+        frameAsItComes();
+    }
     state.counters["as_it_comes_ms"] = millisSince(t0) / 120;
     state.counters["drawn_share"] = static_cast<double>(app().framesPresented() - shown) / 120;
-    const double floor = floorMs(60);
+    const double floor = floorMs(60, beforeFrame);
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? perFrame / floor : 0;
     state.counters["draws"] = static_cast<double>(recording.commands.size());
+}
+
+void BM_Frame(benchmark::State& state, const std::string& name) {
+    if (!prepare(state, name, [&] { return enter(*harness, name); })) return;
+    measureFrames(state, nullptr);
+}
+
+void BM_Pan(benchmark::State& state, const PanCase& pan) {
+    if (!prepare(state, pan.name, [&] { return rest(*harness, zoomedIn(*harness, pan.mode)) && drag.begin(*harness); }))
+        return;
+    measureFrames(state, [] { drag.move(); });
+}
+
+// The zoom moving, as the player sees it: the wheel zooms in to the largest in two pinches, then
+// the hint takes the zoom back to 1 over a fifth of a second; each ends with the scene left to
+// settle. The frames of each are timed from the first notch to the settled scene, and the floor
+// is each frame's own SDL calls replayed.
+struct ZoomCase {
+    const char* name;
+    int mode;
+};
+const ZoomCase ZOOMS[] = {{"Classic", ConstClass::CLASSIC_MODE}, {"Mirrored", ConstClass::MIRROR_MODE}};
+
+// The frames of one zoom, with their SDL calls: each frame's calls end at its present.
+struct ZoomFrames {
+    std::vector<double> ms;
+    std::vector<std::size_t> ends;  // recording.commands index after each frame
+};
+
+void zoomFrames(ZoomFrames& out, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        frame();
+        out.ms.push_back(millisSince(t0));
+        out.ends.push_back(recording.commands.size());
+    }
+}
+
+void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
+    const std::string name = std::string("Zoom") + zoom.name;
+    if (!prepare(state, name, [&] { return rest(*harness, zoomedIn(*harness, zoom.mode)); })) return;
+    GameScreen& gs = play();
+    ZoomFrames all;
+    recording.clear();
+    for (auto _ : state) {
+        state.PauseTiming();
+        gs.hasHint = true;
+        harness->step(30);
+        auto at = backgroundPoint();
+        if (!at || !gs.zoomContainer) {
+            state.SkipWithError("no scene to zoom");
+            return;
+        }
+        recording.on = true;
+        state.ResumeTiming();
+        // In: two pinches of four notches, from 1 to 2.
+        if (gs.zoomContainer->scaleX() > 1.01f) app().injectWheel(at->x, at->y, -8);
+        zoomFrames(all, 20);
+        app().injectWheel(at->x, at->y, 8);
+        zoomFrames(all, 30);
+        // Back: the hint button's zoom-back.
+        app().injectTap(101.5f, 531);
+        zoomFrames(all, 30);
+        recording.on = false;
+    }
+    std::vector<double> sorted = all.ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double worst = sorted.empty() ? 0 : sorted.back();
+    double sum = 0;
+    for (double v : sorted) sum += v;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["p95_frame_ms"] = sorted.empty() ? 0 : sorted[sorted.size() * 95 / 100];
+    state.counters["median_frame_ms"] = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    state.counters["mean_frame_ms"] = sorted.empty() ? 0 : sum / static_cast<double>(sorted.size());
+    // Each frame's SDL calls on their own.
+    double floorWorst = 0, floorSum = 0;
+    std::size_t from = 0;
+    for (std::size_t end : all.ends) {
+        const auto t0 = Clock::now();
+        replay(from, end);
+        const double ms = millisSince(t0);
+        floorWorst = std::max(floorWorst, ms);
+        floorSum += ms;
+        from = end;
+    }
+    const double floorMean = all.ends.empty() ? 0 : floorSum / static_cast<double>(all.ends.size());
+    state.counters["floor_worst_ms"] = floorWorst;
+    state.counters["floor_mean_ms"] = floorMean;
+    state.counters["ratio"] = floorMean > 0 ? (sum / static_cast<double>(sorted.size())) / floorMean : 0;
+    recording.clear();
 }
 
 // Loads: from the level running now through the fade into a fresh one of the same kind; the
@@ -406,6 +514,14 @@ struct Registration {
             benchmark::RegisterBenchmark(("BM_Frame/" + std::string(s)).c_str(), BM_Frame, std::string(s))
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(240);
+        for (const PanCase& p : PANS)
+            benchmark::RegisterBenchmark(("BM_Frame/" + std::string(p.name)).c_str(), BM_Pan, p)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(240);
+        for (const ZoomCase& z : ZOOMS)
+            benchmark::RegisterBenchmark(("BM_ZoomAnimation/" + std::string(z.name)).c_str(), BM_ZoomAnimation, z)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
         for (const LoadCase& l : LOADS)
             benchmark::RegisterBenchmark(("BM_Load/" + std::string(l.name)).c_str(), BM_Load, l)
                 ->Unit(benchmark::kMillisecond)
