@@ -32,6 +32,7 @@ int __real_SDL_RenderSetClipRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
 int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
 int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
+int __real_SDL_SetTextureScaleMode(SDL_Texture*, SDL_ScaleMode);
 int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
 int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
@@ -44,7 +45,7 @@ void __real_SDL_RenderPresent(SDL_Renderer*);
 namespace {
 
 enum class Op {
-    TARGET, DRAW_COLOR, DRAW_BLEND, CLEAR, CLIP, TEX_BLEND, TEX_COLOR, TEX_ALPHA, COPY, COPY_F, FILL, FILL_F, FILLS,
+    TARGET, DRAW_COLOR, DRAW_BLEND, CLEAR, CLIP, TEX_BLEND, TEX_COLOR, TEX_ALPHA, TEX_SCALE, COPY, COPY_F, FILL, FILL_F, FILLS,
     GEOMETRY, PRESENT
 };
 
@@ -94,6 +95,7 @@ void replay(std::size_t from = 0, std::size_t to = SIZE_MAX) {
             case Op::TEX_BLEND: __real_SDL_SetTextureBlendMode(c.texture, static_cast<SDL_BlendMode>(c.a)); break;
             case Op::TEX_COLOR: __real_SDL_SetTextureColorMod(c.texture, c.a, c.b, c.c); break;
             case Op::TEX_ALPHA: __real_SDL_SetTextureAlphaMod(c.texture, c.a); break;
+            case Op::TEX_SCALE: __real_SDL_SetTextureScaleMode(c.texture, static_cast<SDL_ScaleMode>(c.a)); break;
             case Op::COPY:
                 __real_SDL_RenderCopy(c.renderer, c.texture, c.hasSrc ? &c.src : nullptr, c.hasDst ? &c.dst : nullptr);
                 break;
@@ -157,6 +159,10 @@ int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 r, Uint8 g, Uint8 b) {
 int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* t, Uint8 a) {
     if (recording.on) record(Op::TEX_ALPHA, nullptr, t).a = a;
     return __real_SDL_SetTextureAlphaMod(t, a);
+}
+int __wrap_SDL_SetTextureScaleMode(SDL_Texture* t, SDL_ScaleMode m) {
+    if (recording.on) record(Op::TEX_SCALE, nullptr, t).a = m;
+    return __real_SDL_SetTextureScaleMode(t, m);
 }
 int __wrap_SDL_RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect* dst) {
     if (recording.on) {
@@ -284,7 +290,7 @@ double floorMs(int frames, const std::function<void()>& beforeFrame) {
     return millisSince(t0) / frames;
 }
 
-void measureFrames(benchmark::State& state, const std::function<void()>& beforeFrame) {
+double measureFrames(benchmark::State& state, const std::function<void()>& beforeFrame) {
     double spent = 0;
     for (auto _ : state) {
         if (beforeFrame) beforeFrame();
@@ -306,6 +312,7 @@ void measureFrames(benchmark::State& state, const std::function<void()>& beforeF
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? perFrame / floor : 0;
     state.counters["draws"] = static_cast<double>(recording.commands.size());
+    return perFrame;
 }
 
 void BM_Frame(benchmark::State& state, const std::string& name) {
@@ -316,7 +323,14 @@ void BM_Frame(benchmark::State& state, const std::string& name) {
 void BM_Pan(benchmark::State& state, const PanCase& pan) {
     if (!prepare(state, pan.name, [&] { return rest(*harness, zoomedIn(*harness, pan.mode)) && drag.begin(*harness); }))
         return;
-    measureFrames(state, [] { drag.move(); });
+    const double panning = measureFrames(state, [] { drag.move(); });
+    // The same scene where the finger stopped, drawn whole without moving.
+    harness->step(2);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 120; ++i) frame();
+    const double still = millisSince(t0) / 120;
+    state.counters["at_rest_ms"] = still;
+    state.counters["pan_vs_rest"] = still > 0 ? panning / still : 0;
 }
 
 // The zoom moving, as the player sees it: the wheel zooms in to the largest in two pinches, then

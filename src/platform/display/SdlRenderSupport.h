@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace platform {
 // picture under a scene covers most of it). Opaque pictures drawn whole are copied without
 // blending. Containers that cache their picture are drawn into a target texture of their own,
 // kept while nothing in them changes and they stay where they are on the target.
+class SdlRenderCache;
+
 class SdlRenderSupport : public RenderSupport {
 public:
     explicit SdlRenderSupport(SDL_Renderer* renderer);
@@ -56,6 +59,7 @@ private:
         std::vector<Matrix> matrices;
         std::vector<SDL_Rect> clips;
         int tw = 0, th = 0;
+        int originX = 0, originY = 0;
         bool clipEmpty = false;
         FirstDraw first = FirstDraw::NONE;
         bool abandoned = false;
@@ -82,6 +86,30 @@ private:
     // whether the picture came out opaque.
     void renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture, const SDL_Rect& area,
                          const Matrix& m, bool onBlack);
+    // A container kept whole at its scale (a zoomed scene): moving it is a copy of another part
+    // of its picture. `whole`: its bounds on the stage's target, in whole pixels.
+    bool keepsWhole(const SDL_Rect& whole) const;
+    bool drawWhole(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
+                   const SDL_Rect& whole, bool unchanged);
+    void noteSeen(SdlRenderCache& cache, int count, const Matrix& m, const SDL_Rect& area);
+    // Draws the children into the cache's picture for `area` of the target at `m`; false when
+    // no picture can be made.
+    bool makePicture(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
+                     const SDL_Rect& area, bool onBlack);
+    // Copies the picture placed at `at` (the stage's target pixels) to the target; false when it
+    // is not opaque and the children must draw as usual.
+    bool showPicture(SdlRenderCache& cache, const SDL_Rect& at);
+    // While a zoom moves: a scaled copy is cut to the part that shows and sampled unfiltered.
+    // False when nothing of it shows.
+    bool cutToShown(SDL_Rect& src, SDL_FRect& dst) const;
+    // Where a coordinate on the stage's target lands on the target drawn now (the stage's, or a
+    // kept picture whose corner lies at origin). The software renderer puts a corner at whole
+    // pixels, cutting toward zero, a pixel off left of and above the target: whole pixels are
+    // taken here alike everywhere, so that a picture drawn anywhere holds the same pixels. A value
+    // a hair short of a whole pixel (rounding left by the transforms) counts as that pixel.
+    float snap(float v) const { return software_ ? std::floor(v + 1.0f / 512) : v; }
+    float placeX(float v) const { return snap(v) - static_cast<float>(originX_); }
+    float placeY(float v) const { return snap(v) - static_cast<float>(originY_); }
     void quadCorners(float w, float h, SDL_Vertex* v) const;
     // A translucent rectangle as a copy of a picture of its colour (false: fill it). The software
     // renderer blends one colour at one alpha over a whole copy several times faster than it
@@ -92,6 +120,8 @@ private:
     SDL_Renderer* r_;
     DrawList* list_ = nullptr;
     bool software_ = false;
+    int maxSide_ = 16384;  // the largest texture side the renderer makes
+    bool quick_ = false;   // a zoom is moving: scaled copies are cut and unfiltered
     struct Solid {
         uint32_t rgb = 0;
         SDL_Texture* texture = nullptr;
@@ -102,6 +132,7 @@ private:
     std::vector<SDL_Rect> clips_;
     bool clipEmpty_ = false;
     int tw_ = 0, th_ = 0;
+    int originX_ = 0, originY_ = 0;  // where the target drawn now lies on the stage's target
     FirstDraw first_ = FirstDraw::NONE;
     bool abandoned_ = false;  // a cached picture that turned out not opaque: its draws are skipped
     // Passes put aside, reused so that nesting allocates nothing; a deque, so that a pass keeps
