@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -229,6 +230,14 @@ constexpr double STEP = 1.0 / 60.0;
 
 double millisSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// The processor time of this thread, in milliseconds: what a frame itself costs, which a busy
+// machine does not stretch (the wall time also holds the waits for a core).
+double threadMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // One frame as the real loop runs it. Frames in which nothing changed are not drawn by the
 // game, so the draw is asked for: these figures are what a frame costs when it is drawn.
 void frame() {
@@ -334,9 +343,9 @@ void BM_Pan(benchmark::State& state, const PanCase& pan) {
 }
 
 // The zoom moving, as the player sees it: the wheel zooms in to the largest in two pinches, then
-// the hint takes the zoom back to 1 over a fifth of a second; each ends with the scene left to
-// settle. The frames of each are timed from the first notch to the settled scene, and the floor
-// is each frame's own SDL calls replayed.
+// two fingers pinch it back to 1 over a third of a second; each ends with the scene left to
+// settle. Every frame from the first notch to the settled scene is timed, and the floor is each
+// frame's own SDL calls replayed.
 struct ZoomCase {
     const char* name;
     int mode;
@@ -345,17 +354,28 @@ const ZoomCase ZOOMS[] = {{"Classic", ConstClass::CLASSIC_MODE}, {"Mirrored", Co
 
 // The frames of one zoom, with their SDL calls: each frame's calls end at its present.
 struct ZoomFrames {
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     std::vector<std::size_t> ends;  // recording.commands index after each frame
 };
 
 void zoomFrames(ZoomFrames& out, int frames) {
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
+        const double c0 = threadMillis();
         frame();
+        out.cpuMs.push_back(threadMillis() - c0);
         out.ms.push_back(millisSince(t0));
         out.ends.push_back(recording.commands.size());
     }
+}
+
+// The worst, the 95th percentile and the median of frame times.
+void frameFigures(benchmark::State& state, std::vector<double> ms, const std::string& prefix) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["worst_" + prefix + "ms"] = ms.back();
+    state.counters["p95_" + prefix + "ms"] = ms[ms.size() * 95 / 100];
+    state.counters["median_" + prefix + "ms"] = ms[ms.size() / 2];
 }
 
 void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
@@ -366,34 +386,41 @@ void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
     recording.clear();
     for (auto _ : state) {
         state.PauseTiming();
-        gs.hasHint = true;
         harness->step(30);
         auto at = backgroundPoint();
         if (!at || !gs.zoomContainer) {
             state.SkipWithError("no scene to zoom");
             return;
         }
+        const float zoomed = gs.zoomContainer->scaleX();
         recording.on = true;
         state.ResumeTiming();
         // In: two pinches of four notches, from 1 to 2.
-        if (gs.zoomContainer->scaleX() > 1.01f) app().injectWheel(at->x, at->y, -8);
-        zoomFrames(all, 20);
-        app().injectWheel(at->x, at->y, 8);
-        zoomFrames(all, 30);
-        // Back: the hint button's zoom-back.
-        app().injectTap(101.5f, 531);
+        if (zoomed < 1.99f) {
+            app().injectWheel(at->x, at->y, 8);
+            zoomFrames(all, 30);
+        }
+        // Out: two fingers closing from 300 to 100 pixels apart over 20 frames.
+        using platform::TouchPhase;
+        app().injectTouch(1, TouchPhase::BEGAN, 462, 300);
+        app().injectTouch(2, TouchPhase::BEGAN, 762, 300);
+        zoomFrames(all, 1);
+        for (int i = 1; i <= 20; ++i) {
+            const float half = 150 - 5.0f * static_cast<float>(i);
+            app().injectTouch(1, TouchPhase::MOVED, 612 - half, 300);
+            app().injectTouch(2, TouchPhase::MOVED, 612 + half, 300);
+            zoomFrames(all, 1);
+        }
+        app().injectTouch(1, TouchPhase::ENDED, 562, 300);
+        app().injectTouch(2, TouchPhase::ENDED, 662, 300);
         zoomFrames(all, 30);
         recording.on = false;
     }
-    std::vector<double> sorted = all.ms;
-    std::sort(sorted.begin(), sorted.end());
-    const double worst = sorted.empty() ? 0 : sorted.back();
     double sum = 0;
-    for (double v : sorted) sum += v;
-    state.counters["worst_frame_ms"] = worst;
-    state.counters["p95_frame_ms"] = sorted.empty() ? 0 : sorted[sorted.size() * 95 / 100];
-    state.counters["median_frame_ms"] = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    state.counters["mean_frame_ms"] = sorted.empty() ? 0 : sum / static_cast<double>(sorted.size());
+    for (double v : all.ms) sum += v;
+    frameFigures(state, all.ms, "frame_");
+    frameFigures(state, all.cpuMs, "frame_cpu_");
+    state.counters["mean_frame_ms"] = all.ms.empty() ? 0 : sum / static_cast<double>(all.ms.size());
     // Each frame's SDL calls on their own.
     double floorWorst = 0, floorSum = 0;
     std::size_t from = 0;
@@ -408,7 +435,7 @@ void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
     const double floorMean = all.ends.empty() ? 0 : floorSum / static_cast<double>(all.ends.size());
     state.counters["floor_worst_ms"] = floorWorst;
     state.counters["floor_mean_ms"] = floorMean;
-    state.counters["ratio"] = floorMean > 0 ? (sum / static_cast<double>(sorted.size())) / floorMean : 0;
+    state.counters["ratio"] = floorMean > 0 && !all.ms.empty() ? (sum / static_cast<double>(all.ms.size())) / floorMean : 0;
     recording.clear();
 }
 
@@ -451,7 +478,7 @@ const LoadCase LOADS[] = {
 void BM_Load(benchmark::State& state, const LoadCase& load) {
     // Each load starts from a level of Classic at rest.
     if (!prepare(state, std::string(load.name), fromClassic)) return;
-    double worst = 0, total = 0;
+    double worst = 0, worstCpu = 0, total = 0;
     long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -469,7 +496,9 @@ void BM_Load(benchmark::State& state, const LoadCase& load) {
         bool done = false;
         for (int i = 0; i < 900 && !done; ++i) {
             const auto t0 = Clock::now();
+            const double c0 = threadMillis();
             frame();
+            worstCpu = std::max(worstCpu, threadMillis() - c0);
             const double ms = millisSince(t0);
             worst = std::max(worst, ms);
             total += ms;
@@ -483,6 +512,7 @@ void BM_Load(benchmark::State& state, const LoadCase& load) {
         }
     }
     state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
     state.counters["mean_frame_ms"] = total / std::max(1L, frames);
     state.counters["frames_per_load"] = static_cast<double>(frames) / std::max<benchmark::IterationCount>(1, state.iterations());
 }

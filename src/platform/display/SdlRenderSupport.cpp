@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/PictureJob.h"
 #include "platform/display/TextureData.h"
 
 namespace platform {
@@ -62,6 +63,9 @@ bool opaqueTiles(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& sr
 // The kept picture of a cached container and what it was drawn for.
 class SdlRenderCache : public RenderCache {
 public:
+    ~SdlRenderCache() override {
+        if (whole) picture.handBack();
+    }
     TargetTexture picture;
     bool drawn = false;
     int count = 0;        // children from the bottom it shows
@@ -75,6 +79,13 @@ public:
     bool opaque = false;
     bool whole = false;    // holds the children whole at the matrix's scale, placed by its translation
     uint64_t generation = 0;
+    // The picture being drawn off the main thread, and what it was drawn for.
+    std::shared_ptr<PictureJob> job;
+    uint64_t jobStamp = 0, jobGeneration = 0;
+    int jobCount = 0;
+    Matrix jobMatrix;
+    SDL_Rect jobArea{0, 0, 0, 0};
+    bool jobOnBlack = false, jobInverted = false;
     // What the last frame asked for, kept or not: a picture is made only of what stood still.
     bool seen = false;
     int seenCount = 0;
@@ -91,14 +102,29 @@ SdlRenderSupport::SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {
 }
 
 SdlRenderSupport::~SdlRenderSupport() {
+    PictureJob::finishAll();
     for (Solid& s : solids_)
         if (s.texture) SDL_DestroyTexture(s.texture);
+}
+
+bool SdlRenderSupport::finishInFrame_ = false;
+
+void SdlRenderSupport::finishPicturesInFrame(bool finish) { finishInFrame_ = finish; }
+
+void SdlRenderSupport::noteSource(const TextureData& data, const TextureData::Tile& tile) {
+    if (!sources_) return;
+    const Uint32 opaqueFormat = TextureData::opaqueFormat();
+    sources_->push_back(Source{tile.texture, data.changesInPlace() ? nullptr : data.pixels(), tile.rect,
+                               tile.opaque && opaqueFormat ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)});
 }
 
 SdlRenderSupport* SdlRenderSupport::overlay() { return overlaySupport; }
 void SdlRenderSupport::setOverlay(SdlRenderSupport* s) { overlaySupport = s; }
 
-void SdlRenderSupport::begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear) {
+void SdlRenderSupport::begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear,
+                             bool finishPictures) {
+    PictureJob::letGoOfFinished();
+    finishHere_ = finishPictures || finishInFrame_;
     list_ = &list;
     resetMatrix(base);
     invertDepth_ = 0;
@@ -239,19 +265,77 @@ bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCac
         if (!onPixels) container.setNeedsRedraw();
         return showPicture(cache, {cache.area.x + static_cast<int>(rx), cache.area.y + static_cast<int>(ry), cache.area.w, cache.area.h});
     }
-    if (zooming) {
-        // The zoom itself moves: the children draw quickly, unfiltered and cut to what shows, and
-        // the picture at the new scale is made the frame it stops.
-        quick_ = true;
-        container.renderChildren(*this, 1.0f, 0, count);
-        quick_ = false;
-        container.setNeedsRedraw();
-        return true;
+    if (cache.job) {
+        const bool fits = cache.jobCount == count && container.childrenUnchangedSince(cache.jobStamp, count) &&
+                          cache.jobMatrix.a == m.a && cache.jobMatrix.d == m.d && cache.jobOnBlack == onBlack &&
+                          cache.jobInverted == inverted() && cache.jobGeneration == DisplayObject::redrawGeneration();
+        if (fits && (cache.job->done() || finishHere_ || savedDepth_ > 0)) {
+            if (takeJob(cache)) return showPicture(cache, placedNow(cache, m));
+        } else if (fits) {
+            return drawMeanwhile(container, cache, count, m);
+        }
+        cache.job.reset();  // what it draws is no longer what shows; it runs out on its own
     }
+    if (zooming) return drawQuickly(container, cache, count, m);
     if (!childrenStill) return false;
+    if (auto job = pictureJob(container, count, whole, m, onBlack)) {
+        cache.job = std::move(job);
+        // Stamped before drawing: a change made meanwhile is taken up by the next picture.
+        cache.jobStamp = DisplayObject::changeClock();
+        cache.jobCount = count;
+        cache.jobMatrix = m;
+        cache.jobArea = whole;
+        cache.jobOnBlack = onBlack;
+        cache.jobInverted = inverted();
+        cache.jobGeneration = DisplayObject::redrawGeneration();
+        if (finishHere_ && takeJob(cache)) return showPicture(cache, whole);
+        return drawMeanwhile(container, cache, count, m);
+    }
     cache.whole = true;
     if (!makePicture(container, cache, count, m, whole, onBlack)) return false;
     return showPicture(cache, whole);
+}
+
+SDL_Rect SdlRenderSupport::placedNow(const SdlRenderCache& cache, const Matrix& m) {
+    const int dx = static_cast<int>(std::round(m.tx - cache.matrix.tx)), dy = static_cast<int>(std::round(m.ty - cache.matrix.ty));
+    return {cache.area.x + dx, cache.area.y + dy, cache.area.w, cache.area.h};
+}
+
+bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m) {
+    // The zoom moves, or its picture is still being drawn: the scene draws quickly, unfiltered
+    // and cut to what shows, from the picture of its last zoom while that still shows it, and the
+    // next frame is asked for, when the new picture may be ready.
+    container.setNeedsRedraw();
+    quick_ = true;
+    const bool onBlack = first_ == FirstDraw::CLEAR;
+    if (cache.whole && cache.drawn && cache.opaque && cache.count == count && container.childrenUnchangedSince(cache.stamp, count) &&
+        cache.inverted == inverted() && cache.onBlack == onBlack && cache.generation == DisplayObject::redrawGeneration()) {
+        const float kx = m.a / cache.matrix.a, ky = m.d / cache.matrix.d;
+        SDL_Rect src{0, 0, cache.area.w, cache.area.h};
+        SDL_FRect dst{placeX(m.tx + kx * (static_cast<float>(cache.area.x) - cache.matrix.tx)),
+                      placeY(m.ty + ky * (static_cast<float>(cache.area.y) - cache.matrix.ty)),
+                      kx * static_cast<float>(cache.area.w), ky * static_cast<float>(cache.area.h)};
+        if (cutToShown(src, dst)) {
+            const SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+            if (!clipEmpty_ && beforeDraw(&covered))
+                list_->copy(cache.picture.texture(), cache.picture.version(), src, dst, SDL_BLENDMODE_NONE,
+                            SDL_Color{255, 255, 255, 255}, clip(), true);
+        }
+    } else {
+        container.renderChildren(*this, 1.0f, 0, count);
+    }
+    quick_ = false;
+    return true;
+}
+
+bool SdlRenderSupport::drawMeanwhile(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m) {
+    // A scene that changed at the zoom it had draws as usual until its new picture is ready; one
+    // just zoomed draws quickly.
+    if (cache.whole && cache.drawn && cache.matrix.a == m.a && cache.matrix.d == m.d) {
+        container.setNeedsRedraw();
+        return false;
+    }
+    return drawQuickly(container, cache, count, m);
 }
 
 bool SdlRenderSupport::makePicture(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
@@ -259,7 +343,9 @@ bool SdlRenderSupport::makePicture(DisplayObjectContainer& container, SdlRenderC
     const Uint32 opaqueFormat = TextureData::opaqueFormat();
     const Uint32 format = opaqueFormat ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     bool made = false;
-    if (!cache.picture.get(r_, area.w, area.h, format, made)) return false;
+    if (!(cache.whole ? cache.picture.getAtLeast(r_, area.w, area.h, format, made)
+                      : cache.picture.get(r_, area.w, area.h, format, made)))
+        return false;
     // Stamped before drawing: a change made while it draws is taken up next frame.
     cache.stamp = DisplayObject::changeClock();
     cache.count = count;
@@ -292,7 +378,26 @@ bool SdlRenderSupport::showPicture(SdlRenderCache& cache, const SDL_Rect& placed
 
 void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture,
                                        const SDL_Rect& area, const Matrix& m, bool onBlack) {
-    // The pass under way waits aside while the picture is drawn.
+    // Recorded into the list of the pass set aside, which waits while the picture is drawn.
+    if (savedDepth_ >= static_cast<int>(saved_.size())) saved_.emplace_back();
+    DrawList& into = saved_[savedDepth_].own;
+    lastCacheOpaque_ = recordPicture(container, count, area, m, onBlack, into, nullptr);
+    if (!lastCacheOpaque_) return;
+    // Drawn at once: the frame's own list is only run once it is complete.
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_Texture* target = picture.texture(); target && SDL_SetRenderTarget(r_, target) == 0) {
+        into.execute(r_);
+        picture.touch();
+        ++cacheRenders_;
+    } else {
+        lastCacheOpaque_ = false;
+    }
+    SDL_SetRenderTarget(r_, previous);
+}
+
+bool SdlRenderSupport::recordPicture(DisplayObjectContainer& container, int count, const SDL_Rect& area, const Matrix& m,
+                                     bool onBlack, DrawList& into, std::vector<Source>* sources) {
+    // The pass under way waits aside while the picture's draws are recorded.
     if (savedDepth_ >= static_cast<int>(saved_.size())) saved_.emplace_back();
     Pass& aside = saved_[savedDepth_++];
     aside.matrices.swap(matrices_);
@@ -305,9 +410,11 @@ void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, int co
     aside.first = first_;
     aside.abandoned = abandoned_;
     aside.list = list_;
-    DrawList& into = aside.own;
+    aside.sources = sources_;
     into.reset(area.w, area.h);
     list_ = &into;
+    sources_ = sources;
+    if (sources) sources->clear();
 
     // The transforms stay those of the stage's target; where the draws land is moved by whole
     // pixels only, so that the picture holds what the children draw on the target.
@@ -322,22 +429,11 @@ void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, int co
     abandoned_ = false;
     container.renderChildren(*this, 1.0f, 0, count);
     if (first_ == FirstDraw::CLEAR) clearAround(SDL_Rect{0, 0, 0, 0});
-    lastCacheOpaque_ = !abandoned_ && first_ != FirstDraw::CACHE;
-    if (lastCacheOpaque_) {
-        // Drawn at once: the frame's own list is only run once it is complete.
-        SDL_Texture* previous = SDL_GetRenderTarget(r_);
-        if (SDL_Texture* target = picture.texture(); target && SDL_SetRenderTarget(r_, target) == 0) {
-            into.execute(r_);
-            picture.touch();
-            ++cacheRenders_;
-        } else {
-            lastCacheOpaque_ = false;
-        }
-        SDL_SetRenderTarget(r_, previous);
-    }
+    const bool opaque = !abandoned_ && first_ != FirstDraw::CACHE;
 
     Pass& back = saved_[--savedDepth_];
     list_ = back.list;
+    sources_ = back.sources;
     matrices_.swap(back.matrices);
     clips_.swap(back.clips);
     tw_ = back.tw;
@@ -347,6 +443,59 @@ void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, int co
     clipEmpty_ = back.clipEmpty;
     first_ = back.first;
     abandoned_ = back.abandoned;
+    return opaque;
+}
+
+std::shared_ptr<PictureJob> SdlRenderSupport::pictureJob(DisplayObjectContainer& container, int count, const SDL_Rect& area,
+                                                         const Matrix& m, bool onBlack) {
+    const Uint32 format = TextureData::opaqueFormat();
+    if (!software_ || !format || savedDepth_ > 0) return nullptr;
+    if (!recordPicture(container, count, area, m, onBlack, jobList_, &jobSources_)) return nullptr;
+    // Every draw must be one the job can do, and every copy must read pixels kept in memory.
+    std::vector<PictureJob::Piece> pieces;
+    pieces.reserve(jobList_.size());
+    std::size_t next = 0;
+    for (const DrawList::Command& c : jobList_.commands()) {
+        if (!PictureJob::drawable(c, area.w, area.h)) return nullptr;
+        PictureJob::Piece piece;
+        piece.command = c;
+        if (c.kind == DrawList::Kind::COPY) {
+            if (next >= jobSources_.size() || jobSources_[next].texture != c.texture || !jobSources_[next].pixels) return nullptr;
+            const Source& from = jobSources_[next++];
+            piece.from = {from.at.x + c.src.x, from.at.y + c.src.y, c.src.w, c.src.h};
+            if (piece.from.x < 0 || piece.from.y < 0 || piece.from.x + piece.from.w > from.pixels->width() ||
+                piece.from.y + piece.from.h > from.pixels->height())
+                return nullptr;
+            piece.pixels = from.pixels;
+            piece.format = from.format;
+        }
+        pieces.push_back(std::move(piece));
+    }
+    auto job = std::make_shared<PictureJob>(std::move(pieces), area.w, area.h, format);
+    PictureJob::keepRunning(job);
+    return job;
+}
+
+bool SdlRenderSupport::takeJob(SdlRenderCache& cache) {
+    std::shared_ptr<PictureJob> job = std::move(cache.job);
+    bool made = false;
+    const SDL_Rect all{0, 0, job->width(), job->height()};
+    if (!job->finish() || !cache.picture.getAtLeast(r_, all.w, all.h, TextureData::opaqueFormat(), made) ||
+        SDL_UpdateTexture(cache.picture.texture(), &all, job->pixels().data(), all.w * 4) != 0)
+        return false;
+    cache.picture.touch();
+    ++cacheRenders_;
+    cache.stamp = cache.jobStamp;
+    cache.count = cache.jobCount;
+    cache.matrix = cache.jobMatrix;
+    cache.area = cache.jobArea;
+    cache.onBlack = cache.jobOnBlack;
+    cache.inverted = cache.jobInverted;
+    cache.generation = cache.jobGeneration;
+    cache.tw = tw_;
+    cache.th = th_;
+    cache.drawn = cache.opaque = cache.whole = true;
+    return true;
 }
 
 void SdlRenderSupport::quadCorners(float w, float h, SDL_Vertex* v) const {
@@ -448,12 +597,13 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
             if (!beforeDraw(opaque ? &filled : nullptr)) return;
             SDL_Rect local{src.x - home->rect.x, src.y - home->rect.y, src.w, src.h};
             list_->copy(home->texture, home->version, local, dst, copyMode, c, clip(), nearest);
+            noteSource(*data, *home);
             return;
         }
         // The pieces land on whole pixels (see copyTiled).
         const SDL_Rect filled{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
         if (!beforeDraw(opaque ? &filled : nullptr)) return;
-        copyTiled(tiles, src, dst, c, copyMode);
+        copyTiled(*data, tiles, src, dst, c, copyMode);
         return;
     }
     if (!beforeDraw(nullptr)) return;
@@ -477,8 +627,8 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
     list_->geometry(home->texture, home->version, v, 4, QUAD_INDICES, 6, mode, clip());
 }
 
-void SdlRenderSupport::copyTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src, const SDL_FRect& dst,
-                                 SDL_Color c, SDL_BlendMode mode) {
+void SdlRenderSupport::copyTiled(const TextureData& data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
+                                 const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode) {
     // Across tiles: the renderer places a copy at whole pixels (it truncates the float rectangle),
     // so work out the whole rectangle once and give each piece its share of it. Unscaled, every
     // piece lands exactly where its pixels would have gone; scaled, the pieces still meet.
@@ -498,6 +648,7 @@ void SdlRenderSupport::copyTiled(const std::vector<TextureData::Tile>& tiles, co
         SDL_FRect to{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
                      static_cast<float>(y1 - y0)};
         list_->copy(t.texture, t.version, local, to, mode, c, clip());
+        noteSource(data, t);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/display/DrawList.h"
@@ -21,6 +22,7 @@ namespace platform {
 // blending. Containers that cache their picture are drawn into a target texture of their own,
 // kept while nothing in them changes and they stay where they are on the target.
 class SdlRenderCache;
+class PictureJob;
 
 class SdlRenderSupport : public RenderSupport {
 public:
@@ -31,8 +33,10 @@ public:
 
     // Starts a pass that records its draws into `list`, for a target of the given pixel size with
     // `base` as the stage transform; `clear` clears the target to black first (the overlay pass
-    // draws over what is there). Cached pictures made on the way are drawn at once.
-    void begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear = true);
+    // draws over what is there). Cached pictures made on the way are drawn at once; with
+    // `finishPictures`, also those drawn off the main thread (a read-back of the stage).
+    void begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear = true,
+               bool finishPictures = false);
     void end();
 
     void drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
@@ -46,6 +50,11 @@ public:
 
     // How many cached pictures were drawn anew since the support was made (tests).
     int cacheRenders() const { return cacheRenders_; }
+    // A zoomed scene's picture is drawn off the main thread; meanwhile the frames draw the scene
+    // as they can. With `finish` every frame that starts one waits for it (tests: frames then come
+    // out the same however busy the machine is). Pictures for reading the stage back are always
+    // waited for.
+    static void finishPicturesInFrame(bool finish);
 
     // The support of the overlay pass, for drawing in native pixels (null outside it).
     static SdlRenderSupport* overlay();
@@ -54,6 +63,13 @@ public:
 private:
     // What the first draw of a pass still has to settle.
     enum class FirstDraw { NONE, CLEAR, CACHE };
+    // The pixels a recorded copy reads: its texture's tile, at `at` in the root's pixels.
+    struct Source {
+        SDL_Texture* texture = nullptr;
+        BitmapDataPtr pixels;
+        SDL_Rect at{0, 0, 0, 0};
+        Uint32 format = 0;
+    };
     // The state of a pass, kept aside while a cached picture is drawn in between.
     struct Pass {
         std::vector<Matrix> matrices;
@@ -64,6 +80,7 @@ private:
         FirstDraw first = FirstDraw::NONE;
         bool abandoned = false;
         DrawList* list = nullptr;
+        std::vector<Source>* sources = nullptr;
         DrawList own;  // the draws of the picture made while this pass waits
     };
 
@@ -71,8 +88,8 @@ private:
     void drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
                       float alpha, BlendMode blend);
     // An axis-aligned copy of `src` (root pixels) to `dst`, split over the tiles it covers.
-    void copyTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
-                   SDL_BlendMode blend);
+    void copyTiled(const TextureData& data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
+                   const SDL_FRect& dst, SDL_Color c, SDL_BlendMode blend);
     // A quad with corner positions `v` and texture coordinates `texel` (root pixels), split over
     // the tiles it covers.
     void geometryTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Vertex* v, const SDL_FPoint* texel,
@@ -86,6 +103,21 @@ private:
     // whether the picture came out opaque.
     void renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture, const SDL_Rect& area,
                          const Matrix& m, bool onBlack);
+    // Records the draws of the children's picture for `area` (the stage's target pixels) into
+    // `into`, and what each copy reads into `sources` when given; false when the picture would
+    // not come out opaque.
+    bool recordPicture(DisplayObjectContainer& container, int count, const SDL_Rect& area, const Matrix& m, bool onBlack,
+                       DrawList& into, std::vector<Source>* sources);
+    void noteSource(const TextureData& data, const TextureData::Tile& tile);
+    // Starts drawing the children's picture for `area` off the main thread; null when the
+    // renderer is not the software one or the picture holds draws the job cannot do.
+    std::shared_ptr<PictureJob> pictureJob(DisplayObjectContainer& container, int count, const SDL_Rect& area,
+                                           const Matrix& m, bool onBlack);
+    // Puts the job's picture into the cache's texture; false when it failed.
+    bool takeJob(SdlRenderCache& cache);
+    static SDL_Rect placedNow(const SdlRenderCache& cache, const Matrix& m);
+    bool drawQuickly(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m);
+    bool drawMeanwhile(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m);
     // A container kept whole at its scale (a zoomed scene): moving it is a copy of another part
     // of its picture. `whole`: its bounds on the stage's target, in whole pixels.
     bool keepsWhole(const SDL_Rect& whole) const;
@@ -122,6 +154,11 @@ private:
     bool software_ = false;
     int maxSide_ = 16384;  // the largest texture side the renderer makes
     bool quick_ = false;   // a zoom is moving: scaled copies are cut and unfiltered
+    std::vector<Source>* sources_ = nullptr;  // while a picture for a job is recorded
+    DrawList jobList_;
+    std::vector<Source> jobSources_;
+    static bool finishInFrame_;
+    bool finishHere_ = false;  // this pass waits for pictures drawn off the main thread
     struct Solid {
         uint32_t rgb = 0;
         SDL_Texture* texture = nullptr;
