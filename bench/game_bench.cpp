@@ -350,7 +350,8 @@ struct ZoomCase {
     const char* name;
     int mode;
 };
-const ZoomCase ZOOMS[] = {{"Classic", ConstClass::CLASSIC_MODE}, {"Mirrored", ConstClass::MIRROR_MODE}};
+const ZoomCase ZOOMS[] = {
+    {"Classic", ConstClass::CLASSIC_MODE}, {"Mirrored", ConstClass::MIRROR_MODE}, {"Night", ConstClass::NIGHT_MODE}};
 
 // The frames of one zoom, with their SDL calls: each frame's calls end at its present.
 struct ZoomFrames {

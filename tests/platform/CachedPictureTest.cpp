@@ -61,6 +61,12 @@ protected:
         c.setCachedThrough(through);
         return px;
     }
+    // Frames on the window, and how many kept pictures they made.
+    int picturesMadeWindow(int frames) {
+        const int before = app().cachedPicturesDrawn();
+        stepFrames(frames);
+        return app().cachedPicturesDrawn() - before;
+    }
     // Draws the stage and reports how many kept pictures were made for it.
     int picturesMadeDrawing(std::vector<uint32_t>* out = nullptr) {
         const int before = app().cachedPicturesDrawn();
@@ -142,6 +148,30 @@ TEST_F(CachedPictureTest, AZoomedSceneMovedByPartOfAPixelShowsTheNearestCopyUnti
     scene->setX(150.4f);
     EXPECT_EQ(picturesMadeDrawing(&px), 1) << "stood still: made where it is";
     EXPECT_TRUE(px == drawnDirectly(*scene));
+}
+
+TEST_F(CachedPictureTest, AZoomsPictureDrawnMeanwhileIsShownOnlyIfTheSceneStayedAsItWas) {
+    // The picture of a new zoom is drawn off the main thread; the frames go on meanwhile.
+    struct Waiting {
+        Waiting() { App::finishPicturesInFrame(false); }
+        ~Waiting() { App::finishPicturesInFrame(true); }
+    } waiting;
+    scene->removeChildAt(2);  // a turned picture is drawn by the renderer alone
+    scene->setCacheAsPicture(true);
+    picturesMadeWindow(1);
+    scene->setScale(1.6f);
+    stepFrames(2);  // the zoom, then the frame that starts its picture: both drawn quickly
+    const std::vector<uint32_t> quick = app().readWindowPixels();
+    EXPECT_FALSE(quick == drawnDirectly(*scene)) << "drawn quickly, unfiltered";
+    // The scene changes before the picture is shown: that picture is never shown.
+    item->setX(133);
+    const int made = app().cachedPicturesDrawn();
+    App::finishPicturesInFrame(true);
+    for (int i = 0; i < 3; ++i) {
+        stepFrames();
+        EXPECT_TRUE(app().readWindowPixels() == drawnDirectly(*scene)) << "frame " << i;
+    }
+    EXPECT_EQ(app().cachedPicturesDrawn(), made + 1) << "the scene as it is now, once";
 }
 
 TEST_F(CachedPictureTest, WhatDoesNotCoverItsBoundsOrIsFadedIsDrawnAsUsual) {
