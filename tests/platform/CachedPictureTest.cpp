@@ -76,8 +76,8 @@ protected:
     }
 
     // The frame of a change draws the children as usual; the next one, with nothing changed,
-    // makes the picture `made` times; both show what the children draw (but for a zoom in
-    // motion, which draws quickly at first: `exactAtOnce` false).
+    // makes the picture `made` times; both show what the children draw (but for a zoomed scene
+    // that zoomed or changed, which draws quickly at first: `exactAtOnce` false).
     void expectKeptAfterAStillFrame(DisplayObjectContainer& c, int made, bool exactAtOnce = true) {
         std::vector<uint32_t> px;
         EXPECT_EQ(picturesMadeDrawing(&px), 0) << "the frame of the change";
@@ -120,7 +120,7 @@ TEST_F(CachedPictureTest, ASceneDrawsAsItsChildrenAndAnewOnlyWhenTheyChangeOrItZ
         // The picture holds the whole zoomed scene, so a pan shows what lay off the target
         // when it was made.
         {"it moved by whole pixels, zoomed", [&] { scene->setPosition(-261, -137); }, 0},
-        {"a child changed, zoomed", [&] { item->setAlpha(1); }, 1},
+        {"a child changed, zoomed", [&] { item->setAlpha(1); }, 1, false},
         {"it zoomed to where its corner lies between pixels", [&] {
              scene->setScale(1.37f);
              scene->setPosition(-100.5f, -70.25f);

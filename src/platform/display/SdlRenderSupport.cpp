@@ -78,6 +78,7 @@ public:
     bool onBlack = false;  // drawn as the first thing on a cleared target
     bool opaque = false;
     bool whole = false;    // holds the children whole at the matrix's scale, placed by its translation
+    bool changing = false;  // the children changed the frame before
     uint64_t generation = 0;
     // The picture being drawn off the main thread, and what it was drawn for.
     std::shared_ptr<PictureJob> job;
@@ -272,12 +273,19 @@ bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCac
         if (fits && (cache.job->done() || finishHere_ || savedDepth_ > 0)) {
             if (takeJob(cache)) return showPicture(cache, placedNow(cache, m));
         } else if (fits) {
-            return drawMeanwhile(container, cache, count, m);
+            return drawQuickly(container, cache, count, m);
         }
         cache.job.reset();  // what it draws is no longer what shows; it runs out on its own
     }
     if (zooming) return drawQuickly(container, cache, count, m);
-    if (!childrenStill) return false;
+    if (!childrenStill) {
+        // Changed at once (a find) the scene draws quickly for the frame or two until its new
+        // picture; changing every frame (a wiggle) it draws as usual.
+        const bool once = !cache.changing && cache.whole && cache.drawn && software_;
+        cache.changing = true;
+        return once ? drawQuickly(container, cache, count, m) : false;
+    }
+    cache.changing = false;
     if (auto job = pictureJob(container, count, whole, m, onBlack)) {
         cache.job = std::move(job);
         // Stamped before drawing: a change made meanwhile is taken up by the next picture.
@@ -289,7 +297,7 @@ bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCac
         cache.jobInverted = inverted();
         cache.jobGeneration = DisplayObject::redrawGeneration();
         if (finishHere_ && takeJob(cache)) return showPicture(cache, whole);
-        return drawMeanwhile(container, cache, count, m);
+        return drawQuickly(container, cache, count, m);
     }
     cache.whole = true;
     if (!makePicture(container, cache, count, m, whole, onBlack)) return false;
@@ -326,16 +334,6 @@ bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderC
     }
     quick_ = false;
     return true;
-}
-
-bool SdlRenderSupport::drawMeanwhile(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m) {
-    // A scene that changed at the zoom it had draws as usual until its new picture is ready; one
-    // just zoomed draws quickly.
-    if (cache.whole && cache.drawn && cache.matrix.a == m.a && cache.matrix.d == m.d) {
-        container.setNeedsRedraw();
-        return false;
-    }
-    return drawQuickly(container, cache, count, m);
 }
 
 bool SdlRenderSupport::makePicture(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,

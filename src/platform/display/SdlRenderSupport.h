@@ -117,7 +117,6 @@ private:
     bool takeJob(SdlRenderCache& cache);
     static SDL_Rect placedNow(const SdlRenderCache& cache, const Matrix& m);
     bool drawQuickly(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m);
-    bool drawMeanwhile(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m);
     // A container kept whole at its scale (a zoomed scene): moving it is a copy of another part
     // of its picture. `whole`: its bounds on the stage's target, in whole pixels.
     bool keepsWhole(const SDL_Rect& whole) const;
