@@ -199,6 +199,15 @@ void buildStage(Stage& stage) {
     auto dim = at(std::make_shared<Quad>(300.0f, 120.0f, 0x000000), 700, 440);
     dim->setAlpha(0.8f);
     stage.addChild(dim);
+    // More large translucent rectangles of different colours in one frame than are kept as pictures.
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    x = 20;
+    for (uint32_t c : colours) {
+        auto q = at(std::make_shared<Quad>(100.0f, 100.0f, c), x, 540);
+        q->setAlpha(0.5f);
+        stage.addChild(q);
+        x += 170;
+    }
     stage.addChild(at(std::make_shared<TextField>(300.0f, 50.0f, "Find the lantern 12,340", "mulan", 24.0f, 0xFFEE88), 40, 500));
     // A zoomed scene kept as a picture.
     auto scene = at(std::make_shared<Sprite>(), 400, 450);

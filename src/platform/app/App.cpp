@@ -359,6 +359,7 @@ void App::Impl::render() {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
     DrawList& list = frames[1 - shown];
+    support->beginFrame();
     list.reset(ow, oh);
     Matrix base;
     base.a = static_cast<float>(ow) / Stage::STAGE_WIDTH;
@@ -404,6 +405,7 @@ std::vector<uint32_t> App::readStagePixels() {
     if (!m.stageTarget)
         m.stageTarget.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
                                               Stage::STAGE_HEIGHT));
+    m.support->beginFrame();
     m.readback.reset(Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
     m.support->begin(m.readback, m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
     m.stage->render(*m.support, 1.0f);
