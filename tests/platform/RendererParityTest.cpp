@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/app/RendererChoice.h"
 #include "platform/display/Filter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"
@@ -103,6 +106,39 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// A folder of the test's own, gone with the object.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/gloamstead-parity-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Stands in for a graphics device node in a device folder of the test's own.
+void addDeviceNode(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "";
+}
+
+// Whether an OpenGL driver has been loaded into this process.
+bool glDriverMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char* driver : {"_dri.so", "libGLX_mesa", "libgallium", "libGLX_nvidia"})
+            if (line.find(driver) != std::string::npos) return true;
+    return false;
+}
 
 TexturePtr pattern(int w, int h, bool opaque) {
     auto b = std::make_shared<BitmapData>(w, h);
@@ -307,9 +343,13 @@ TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwa
         App::destroy();
     }
     if (gl.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "the OpenGL here is not Mesa's llvmpipe (" << gl << ")";
-    // Asked for the richest level as the game asks: measured, SDL's software renderer draws this
-    // game at a fraction of the processor time Mesa's rasteriser takes.
+    // Asked for the richest level as the game asks, on a machine with a graphics device node:
+    // measured, SDL's software renderer draws this game at a fraction of the processor time
+    // Mesa's rasteriser takes.
     config.acceptSoftwareGl = false;
+    TempDir dev;
+    addDeviceNode(dev / "dri/card0");
+    config.deviceDir = dev / "";
     {
         DriverAllocations unchecked;
         ASSERT_TRUE(App::create(config, &why)) << why;
@@ -317,5 +357,64 @@ TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwa
         EXPECT_EQ(App::instance().rendererLevel(), 2);
         App::destroy();
     }
+    Juggler::resetMainForTests();
+}
+
+// The OpenGL driver is loaded only where it may draw on graphics hardware: not where there is no
+// graphics device node, not where a probe process found that only the processor draws, and not
+// on later starts on the same graphics stack, which remember that.
+TEST(RendererParityTest, NoOpenGlDriverIsLoadedWhereOnlyTheProcessorWouldDraw) {
+    VirtualDisplay x;
+    if (x.name().empty()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
+    ScopedEnv display("DISPLAY", x.name());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    TempDir dir;
+    const std::string memory = dir / "save/renderer.txt";
+    AppConfig config;
+    config.audio = false;
+    config.deviceDir = dir / "dev";
+    config.rendererMemory = memory;
+    auto start = [&](const std::string& answer) {
+        config.rendererProbe = {"/bin/sh", "-c", "printf '" + answer + "'"};
+        std::string why;
+        EXPECT_TRUE(App::create(config, &why)) << why;
+        const std::string name = App::exists() ? App::instance().rendererName() : "";
+        App::destroy();
+        return name;
+    };
+    auto rememberedChoice = [&] { return renderer::parseRemembered(renderer::readFile(memory)); };
+    const std::string processor = "renderer opengl\\ngl llvmpipe (LLVM 15.0.6, 256 bits)\\nversion 4.5 Mesa 22.3.6\\n";
+    const std::string hardware = "renderer opengl\\ngl AMD Radeon RX 6600 (navi23)\\nversion 4.6 Mesa 22.3.6\\n";
+    // In a process that loaded no driver yet, none is loaded below until the last start.
+    const bool unloaded = !glDriverMapped();
+    auto expectNoDriver = [&](const char* when) {
+        if (!unloaded) return;
+        EXPECT_FALSE(glDriverMapped()) << when;
+    };
+
+    EXPECT_EQ(start(hardware), "software") << "no graphics device node";
+    expectNoDriver("no graphics device node");
+    EXPECT_FALSE(rememberedChoice());
+
+    addDeviceNode(dir / "dev/dri/card0");
+    EXPECT_EQ(start(processor), "software") << "the probe process found only the processor";
+    auto r = rememberedChoice();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->software);
+    EXPECT_EQ(r->gl, "llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(start(hardware), "software") << "remembered: the probe process is not asked";
+    expectNoDriver("a device node, the choice probed and then remembered");
+
+    // A new device: asked again. The probe process answers hardware, so OpenGL is made here, and
+    // what it shows (Mesa on the processor, here) is what is remembered.
+    addDeviceNode(dir / "dev/dri/card1");
+    {
+        DriverAllocations unchecked;
+        EXPECT_EQ(start(hardware), "software");
+    }
+    r = rememberedChoice();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->software);
+    EXPECT_NE(r->gl.find("llvmpipe"), std::string::npos) << r->gl;
     Juggler::resetMainForTests();
 }
