@@ -40,7 +40,7 @@ bool parseNumber(const std::string& text, long long& out) {
 
 int main(int argc, char** argv) {
     // Started by the game itself to name the accelerated renderer: nothing else of the game runs.
-    if (argc == 2 && std::string(argv[1]) == platform::renderer::PROBE_ARGUMENT) return platform::renderer::runProbe();
+    if (argc == 2 && std::string(argv[1]) == platform::renderer::PROBE_ARGUMENT) platform::renderer::runProbe();
     // Before anything else: a closed terminal or a Ctrl-C must close the game the way the window
     // does, with the save, from the first moment.
     platform::App::catchStopSignals();

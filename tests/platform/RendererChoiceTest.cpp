@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "platform/app/RendererChoice.h"
+#include "support/HeadlessApp.h"
 
 using namespace platform;
+using testsupport::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,23 +36,6 @@ renderer::Facts withDevice() {
     f.stack = STACK;
     return f;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/gloamstead-renderer-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 void touch(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());

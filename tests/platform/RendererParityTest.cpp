@@ -32,6 +32,7 @@ extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
 
 using namespace platform;
+using testsupport::TempDir;
 
 namespace {
 
@@ -107,21 +108,19 @@ private:
     std::optional<std::string> old_;
 };
 
-// A folder of the test's own, gone with the object.
-class TempDir {
+// A display of the test's own, which SDL is pointed at for the length of a scope.
+class OwnDisplay {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/gloamstead-parity-XXXXXX";
-        path_ = mkdtemp(pattern);
+    OwnDisplay() {
+        if (!up()) return;
+        display_.emplace("DISPLAY", x_.name());
+        driver_.emplace("SDL_VIDEODRIVER", "x11");
     }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    bool up() const { return !x_.name().empty(); }
 
 private:
-    std::string path_;
+    VirtualDisplay x_;
+    std::optional<ScopedEnv> display_, driver_;
 };
 
 // Stands in for a graphics device node in a device folder of the test's own.
@@ -292,10 +291,8 @@ int channelDifference(uint32_t a, uint32_t b) {
 }  // namespace
 
 TEST(RendererParityTest, TheAcceleratedRendererDrawsWhatTheSoftwareOneDraws) {
-    VirtualDisplay x;
-    if (x.name().empty()) GTEST_SKIP() << "Xvfb could not be started (package xvfb): no display to compare the renderers on";
-    ScopedEnv display("DISPLAY", x.name());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    OwnDisplay x;
+    if (!x.up()) GTEST_SKIP() << "Xvfb could not be started (package xvfb): no display to compare the renderers on";
     std::string why;
     std::optional<Drawn> accelerated;
     {
@@ -328,10 +325,8 @@ TEST(RendererParityTest, TheAcceleratedRendererDrawsWhatTheSoftwareOneDraws) {
 }
 
 TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwareRenderer) {
-    VirtualDisplay x;
-    if (x.name().empty()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
-    ScopedEnv display("DISPLAY", x.name());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    OwnDisplay x;
+    if (!x.up()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
     AppConfig config;
     config.audio = false;
     std::string why, gl;
@@ -349,7 +344,7 @@ TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwa
     config.acceptSoftwareGl = false;
     TempDir dev;
     addDeviceNode(dev / "dri/card0");
-    config.deviceDir = dev / "";
+    config.deviceDir = dev.path();
     {
         DriverAllocations unchecked;
         ASSERT_TRUE(App::create(config, &why)) << why;
@@ -364,10 +359,8 @@ TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwa
 // graphics device node, not where a probe process found that only the processor draws, and not
 // on later starts on the same graphics stack, which remember that.
 TEST(RendererParityTest, NoOpenGlDriverIsLoadedWhereOnlyTheProcessorWouldDraw) {
-    VirtualDisplay x;
-    if (x.name().empty()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
-    ScopedEnv display("DISPLAY", x.name());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    OwnDisplay x;
+    if (!x.up()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
     TempDir dir;
     const std::string memory = dir / "save/renderer.txt";
     AppConfig config;

@@ -294,28 +294,19 @@ void glStrings(const std::string& sdlName, std::string& gl, std::string& version
     if (const unsigned char* s = getString(GL_VERSION_NAME)) version = reinterpret_cast<const char*>(s);
 }
 
-std::string probeAnswer() {
+void runProbe() {
     std::string name, gl, version;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        if (SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16, SDL_WINDOW_HIDDEN)) {
+    // Nothing is taken down: the process ends as soon as it has answered.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        if (SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16, SDL_WINDOW_HIDDEN))
             if (SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED)) {
                 SDL_RendererInfo info{};
                 if (SDL_GetRendererInfo(r, &info) == 0 && info.name) name = info.name;
                 glStrings(name, gl, version);
-                SDL_DestroyRenderer(r);
             }
-            SDL_DestroyWindow(w);
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    return line("renderer", name) + line("gl", gl) + line("version", version);
-}
-
-int runProbe() {
-    const std::string answer = probeAnswer();
+    const std::string answer = line("renderer", name) + line("gl", gl) + line("version", version);
     std::fwrite(answer.data(), 1, answer.size(), stdout);
     std::fflush(stdout);
-    // The driver's own clean-up is of no use to anyone here.
     std::_Exit(0);
 }
 

@@ -82,9 +82,9 @@ constexpr const char* PROBE_ARGUMENT = "--probe-renderer";
 // Nothing when it cannot be started, answers otherwise or not within `timeoutSeconds` (then it
 // is killed).
 std::optional<Probe> probeInChild(const std::vector<std::string>& command, double timeoutSeconds);
-// The probe process's answer: makes an accelerated renderer on a hidden window, names it, ends.
-std::string probeAnswer();
-int runProbe();
+// The probe process: makes an accelerated renderer on a hidden window, writes its answer to
+// standard output and ends the process.
+[[noreturn]] void runProbe();
 
 }  // namespace renderer
 }  // namespace platform
