@@ -277,6 +277,10 @@ std::optional<Probe> probeInChild(const std::vector<std::string>& command, doubl
         }
     }
     ::close(fds[0]);
+    return parseProbe(text);
+}
+
+std::optional<Probe> parseProbe(const std::string& text) {
     const auto v = fields(text, {"renderer", "gl", "version"});
     if (!v) return std::nullopt;
     return Probe{(*v)[0], (*v)[1], (*v)[2]};

@@ -78,7 +78,9 @@ std::string describeStack(const std::string& devDir);
 
 // The argument that makes the program a probe process (main hands it to runProbe).
 constexpr const char* PROBE_ARGUMENT = "--probe-renderer";
-// Runs `command` and reads its answer in `format`'s fashion ("renderer", "gl", "version" lines).
+// A probe process's answer: "renderer", "gl" and "version" lines in `format`'s fashion.
+std::optional<Probe> parseProbe(const std::string& text);
+// Runs `command` and reads its answer (parseProbe).
 // Nothing when it cannot be started, answers otherwise or not within `timeoutSeconds` (then it
 // is killed).
 std::optional<Probe> probeInChild(const std::vector<std::string>& command, double timeoutSeconds);
