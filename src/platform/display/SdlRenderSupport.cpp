@@ -60,6 +60,16 @@ bool opaqueTiles(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& sr
 
 }  // namespace
 
+// What a picture is drawn for: its children as they were at a change stamp, at a place on the
+// target, and the frame's look then.
+struct DrawnFor {
+    uint64_t stamp = 0, generation = 0;
+    int count = 0;
+    Matrix matrix;
+    SDL_Rect area{0, 0, 0, 0};
+    bool onBlack = false, inverted = false;
+};
+
 // The kept picture of a cached container and what it was drawn for.
 class SdlRenderCache : public RenderCache {
 public:
@@ -80,13 +90,20 @@ public:
     bool whole = false;    // holds the children whole at the matrix's scale, placed by its translation
     bool changing = false;  // the children changed the frame before
     uint64_t generation = 0;
-    // The picture being drawn off the main thread, and what it was drawn for.
+    // The picture being drawn off the main thread, and what for.
     std::shared_ptr<PictureJob> job;
-    uint64_t jobStamp = 0, jobGeneration = 0;
-    int jobCount = 0;
-    Matrix jobMatrix;
-    SDL_Rect jobArea{0, 0, 0, 0};
-    bool jobOnBlack = false, jobInverted = false;
+    DrawnFor jobFor;
+
+    void adopt(const DrawnFor& d) {
+        stamp = d.stamp;
+        count = d.count;
+        matrix = d.matrix;
+        area = d.area;
+        onBlack = d.onBlack;
+        inverted = d.inverted;
+        generation = d.generation;
+        drawn = true;
+    }
     // What the last frame asked for, kept or not: a picture is made only of what stood still.
     bool seen = false;
     int seenCount = 0;
@@ -274,9 +291,10 @@ bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCac
         return showPicture(cache, {cache.area.x + static_cast<int>(rx), cache.area.y + static_cast<int>(ry), cache.area.w, cache.area.h});
     }
     if (cache.job) {
-        const bool fits = cache.jobCount == count && container.childrenUnchangedSince(cache.jobStamp, count) &&
-                          cache.jobMatrix.a == m.a && cache.jobMatrix.d == m.d && cache.jobOnBlack == onBlack &&
-                          cache.jobInverted == inverted() && cache.jobGeneration == DisplayObject::redrawGeneration();
+        const DrawnFor& f = cache.jobFor;
+        const bool fits = f.count == count && container.childrenUnchangedSince(f.stamp, count) && f.matrix.a == m.a &&
+                          f.matrix.d == m.d && f.onBlack == onBlack && f.inverted == inverted() &&
+                          f.generation == DisplayObject::redrawGeneration();
         if (fits && (cache.job->done() || finishHere_ || savedDepth_ > 0)) {
             if (takeJob(cache)) return showPicture(cache, placedNow(cache, m));
         } else if (fits) {
@@ -295,14 +313,7 @@ bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCac
     cache.changing = false;
     if (auto job = pictureJob(container, count, whole, m, onBlack)) {
         cache.job = std::move(job);
-        // Stamped before drawing: a change made meanwhile is taken up by the next picture.
-        cache.jobStamp = DisplayObject::changeClock();
-        cache.jobCount = count;
-        cache.jobMatrix = m;
-        cache.jobArea = whole;
-        cache.jobOnBlack = onBlack;
-        cache.jobInverted = inverted();
-        cache.jobGeneration = DisplayObject::redrawGeneration();
+        cache.jobFor = drawnFor(count, m, whole, onBlack);
         if (finishHere_ && takeJob(cache)) return showPicture(cache, whole);
         return drawQuickly(container, cache, count, m);
     }
@@ -351,20 +362,18 @@ bool SdlRenderSupport::makePicture(DisplayObjectContainer& container, SdlRenderC
     if (!(cache.whole ? cache.picture.getAtLeast(r_, area.w, area.h, format, made)
                       : cache.picture.get(r_, area.w, area.h, format, made)))
         return false;
-    // Stamped before drawing: a change made while it draws is taken up next frame.
-    cache.stamp = DisplayObject::changeClock();
-    cache.count = count;
-    cache.drawn = true;
+    const DrawnFor d = drawnFor(count, m, area, onBlack);
     renderIntoCache(container, count, cache.picture, area, m, onBlack);
-    cache.onBlack = onBlack;
-    cache.matrix = m;
-    cache.area = area;
+    cache.adopt(d);
     cache.tw = tw_;
     cache.th = th_;
-    cache.inverted = inverted();
-    cache.generation = DisplayObject::redrawGeneration();
     cache.opaque = lastCacheOpaque_;
     return true;
+}
+
+DrawnFor SdlRenderSupport::drawnFor(int count, const Matrix& m, const SDL_Rect& area, bool onBlack) const {
+    // Stamped before drawing: a change made while it draws is taken up by the next picture.
+    return DrawnFor{DisplayObject::changeClock(), DisplayObject::redrawGeneration(), count, m, area, onBlack, inverted()};
 }
 
 bool SdlRenderSupport::showPicture(SdlRenderCache& cache, const SDL_Rect& placed) {
@@ -490,16 +499,10 @@ bool SdlRenderSupport::takeJob(SdlRenderCache& cache) {
         return false;
     cache.picture.touch();
     ++cacheRenders_;
-    cache.stamp = cache.jobStamp;
-    cache.count = cache.jobCount;
-    cache.matrix = cache.jobMatrix;
-    cache.area = cache.jobArea;
-    cache.onBlack = cache.jobOnBlack;
-    cache.inverted = cache.jobInverted;
-    cache.generation = cache.jobGeneration;
+    cache.adopt(cache.jobFor);
     cache.tw = tw_;
     cache.th = th_;
-    cache.drawn = cache.opaque = cache.whole = true;
+    cache.opaque = cache.whole = true;
     return true;
 }
 

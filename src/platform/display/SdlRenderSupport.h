@@ -23,6 +23,7 @@ namespace platform {
 // kept while nothing in them changes and they stay where they are on the target.
 class SdlRenderCache;
 class PictureJob;
+struct DrawnFor;
 
 class SdlRenderSupport : public RenderSupport {
 public:
@@ -130,6 +131,7 @@ private:
     // no picture can be made.
     bool makePicture(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
                      const SDL_Rect& area, bool onBlack);
+    DrawnFor drawnFor(int count, const Matrix& m, const SDL_Rect& area, bool onBlack) const;
     // Copies the picture placed at `at` (the stage's target pixels) to the target; false when it
     // is not opaque and the children must draw as usual.
     bool showPicture(SdlRenderCache& cache, const SDL_Rect& at);
