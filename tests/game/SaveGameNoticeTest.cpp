@@ -7,7 +7,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "Game.h"
+#include "GameProcess.h"
 #include "Main.h"
 #include "Match3MiniGame.h"
 #include "NoticeBanner.h"
@@ -206,13 +207,8 @@ TEST(SaveFolderAtStartTest, AFullSaveFolderIsToldAsFull) {
 TEST(SaveFolderAtStartTest, OnARealFullDiskTheGameSaysTheDiskIsFull) {
     const std::string dir = GameHarness::makeTempDir("full");
     const std::string save = dir + "/save", filler = dir + "/filler";
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::close(err[0]);
+    gameprocess::Options o;
+    o.inChild = [&] {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0 || ::mkdir(save.c_str(), 0755) != 0)
             ::_exit(77);
@@ -220,26 +216,13 @@ TEST(SaveFolderAtStartTest, OnARealFullDiskTheGameSaysTheDiskIsFull) {
         static const char block[4096] = {};
         while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
         }
-        ::execl(GLOAM_GAME_BINARY, GLOAM_GAME_BINARY, "--headless", "--frames", "60", "--save-dir", save.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(err[1]);
-    std::string output;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        output.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(err[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    };
+    const auto run = gameprocess::run({GLOAM_GAME_BINARY, "--headless", "--frames", "60", "--save-dir", save}, o);
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no memory disk may be mounted here";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
-    EXPECT_NE(output.find("the disk it is on is full"), std::string::npos) << output;
+    if (run.exitedWith(77)) GTEST_SKIP() << "no memory disk may be mounted here";
+    EXPECT_TRUE(run.exitedWith(1)) << run.output;
+    EXPECT_NE(run.output.find("the disk it is on is full"), std::string::npos) << run.output;
 }
 
 // ---- The save folder removed or replaced while the game runs -------------------------------------

@@ -2,20 +2,16 @@
 // versions beside damaged or lost stores, stores of one generation from different commits,
 // generations that cannot grow, and named pipes where files should be.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "GameProcess.h"
 #include "TSaveGame.h"
 #include "platform/app/App.h"
 #include "platform/core/Log.h"
@@ -246,65 +242,10 @@ TEST_F(SavedPairTest, StoresOfOneGenerationFromDifferentCommitsAreToldAndKept) {
 
 // ---- Named pipes where files should be -----------------------------------------------------------
 
-// The real program on a folder, until it ends or `seconds` pass; the exit status (-1: it had to
-// be killed) and what it wrote to standard error. With `signal`, that signal is sent once the
-// program has logged `whenLogged`, or after `signalAfter` seconds if it never does.
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
-
-GameRun runGame(const std::string& saveDir, int frames, double seconds, const std::string& whenLogged = "", int signal = 0,
-            double signalAfter = 0) {
-    int err[2];
-    if (::pipe(err) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::close(err[0]);
-        ::close(err[1]);
-        const std::string f = std::to_string(frames);
-        ::execl(GLOAM_GAME_BINARY, GLOAM_GAME_BINARY, "--headless", "--frames", f.c_str(), "--seed", "1", "--save-dir",
-                saveDir.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(err[1]);
-    GameRun run;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::duration<double>(seconds);
-    const auto signalAt = start + std::chrono::duration<double>(signalAfter);
-    bool signalled = signal == 0, ended = false;
-    while (!ended) {
-        const auto now = Clock::now();
-        if (now >= deadline) break;
-        if (!signalled && now >= signalAt) {
-            ::kill(pid, signal);
-            signalled = true;
-        }
-        const auto until = signalled ? deadline : std::min(deadline, signalAt);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
-        pollfd p{err[0], POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = ::read(err[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ended = true;  // it closed its end: the program is ending
-            break;
-        }
-        run.output.append(buf, static_cast<std::size_t>(n));
-        if (!signalled && run.output.find(whenLogged) != std::string::npos) {
-            ::kill(pid, signal);
-            signalled = true;
-        }
-    }
-    ::close(err[0]);
-    int status = 0;
-    if (!ended) ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    run.status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// The real program headless on a save folder, for a number of frames.
+gameprocess::Result runGame(const std::string& saveDir, int frames, const gameprocess::Options& o = {}) {
+    return gameprocess::run(
+        {GLOAM_GAME_BINARY, "--headless", "--frames", std::to_string(frames), "--seed", "1", "--save-dir", saveDir}, o);
 }
 
 // The folder the main store's ".prev" and a temporary must be read in: the main store is a
@@ -329,8 +270,8 @@ TEST_P(NamedPipeTest, StartUpNeverWaitsOnANamedPipe) {
     const fs::path pipe = file(c.pipe);
     fs::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    const GameRun run = runGame(seed_, 120, 60);
-    ASSERT_EQ(run.status, 0) << run.output;
+    const auto run = runGame(seed_, 120);
+    ASSERT_TRUE(run.exitedWith(0)) << run.output;
     std::map<std::string, platform::StoreValue> main;
     ASSERT_TRUE(LocalStore::decode(text(MAIN_FILE), main)) << run.output;
     EXPECT_EQ(main["playerName"].asList()[0].asString(), "Ann");
@@ -355,8 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SavedPairTest, AStopSignalDuringStartUpOnANamedPipeClosesTheGame) {
     fs::remove(file(MAIN_FILE));
     ASSERT_EQ(::mkfifo(file(MAIN_FILE).c_str(), 0644), 0);
-    const GameRun run = runGame(seed_, 1000000, 60, "is not a plain file", SIGTERM, 5);
-    EXPECT_EQ(run.status, 0) << run.output;
+    gameprocess::Options o;
+    o.signal = SIGTERM;
+    o.whenLogged = "is not a plain file";
+    o.signalAfter = 5;
+    const auto run = runGame(seed_, 1000000, o);
+    EXPECT_TRUE(run.exitedWith(0)) << run.output;
     EXPECT_NE(run.output.find("stop signal SIGTERM"), std::string::npos) << run.output;
 }
 
