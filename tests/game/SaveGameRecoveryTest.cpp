@@ -250,7 +250,9 @@ gameprocess::Result runGame(const std::string& saveDir, int frames, const gamepr
 
 // The folder the main store's ".prev" and a temporary must be read in: the main store is a
 // save ahead, as a crash between the two renames of a save leaves it.
-void mainAhead(SavedPairTest& t) { fs::copy_file(t.file(std::string(SECOND_FILE) + ".prev"), t.file(SECOND_FILE), fs::copy_options::overwrite_existing); }
+void mainAhead(SavedPairTest& t) {
+    fs::copy_file(t.file(std::string(SECOND_FILE) + ".prev"), t.file(SECOND_FILE), fs::copy_options::overwrite_existing);
+}
 
 struct PipeCase {
     const char* name;

@@ -354,6 +354,30 @@ TEST_F(LocalStoreTest, ADamagedStoreWhosePreviousVersionMatchesItsPartnerIsTaken
     EXPECT_EQ(readFile(back[0]->setAsidePath()), "{\"values\": {\"v\": ");
 }
 
+// A temporary is the store's own file: a link by its name, to a file of the right save somewhere
+// else, is never taken in and put in the store's place.
+TEST_F(LocalStoreTest, ALinkNamedLikeATemporaryIsNeverTakenIn) {
+    auto set = LocalStore::openTogether({"Main", "Second"});
+    for (int32_t v : {1, 2, 3}) {
+        set[0]->set("v", v);
+        set[1]->set("v", v);
+        if (v == 3) LocalStore::stopNextCommitForTests(LocalStore::commitStepsForTests(2) - 1);  // Main renamed
+        set[0]->flush();
+    }
+    LocalStore::closeAll();
+    for (auto& e : fs::directory_iterator(dir_ + "/saves")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("Second.json.tmp-", 0) != 0) continue;
+        fs::rename(e.path(), dir_ + "/elsewhere.json");
+        fs::create_symlink(dir_ + "/elsewhere.json", e.path());
+    }
+    auto back = LocalStore::openTogether({"Main", "Second"});
+    EXPECT_FALSE(fs::is_symlink(dir_ + "/saves/Second.json"));
+    EXPECT_EQ(back[0]->get("v").asInt(), 2);
+    EXPECT_EQ(back[1]->get("v").asInt(), 2);
+    EXPECT_TRUE(back[0]->wasRolledBack());
+}
+
 // The one who writes a temporary file owns it: another program's, under the name one program
 // alone used to use, is neither truncated nor renamed into place.
 TEST_F(LocalStoreTest, AFlushNeverTouchesAnotherProgramsTemporaryFile) {

@@ -96,6 +96,7 @@ public:
     static WriteReport lastWrite();
     // Writes and removes a small file in `dir`: NONE when the folder takes it.
     static WriteFault tryWriting(const std::string& dir, std::string* error = nullptr);
+
     // Opens (or creates in memory) the store `name` in the save folder, committed on its own.
     static std::shared_ptr<LocalStore> open(const std::string& name);
     // Opens stores that are always committed as one, in this order.
@@ -198,7 +199,8 @@ private:
     bool finishFromTemporary(uint64_t generation, const std::string& commit);
     bool rollBackTo(uint64_t generation, const std::string& commit);
     bool keepCopyAsRead();
-    bool keepCopy(const std::string& text, const std::string& path, std::string& kept);
+    // Keeps `text` in a new file named from `base`, noted in `kept` (once).
+    bool keepCopy(const std::string& text, const std::string& base, std::string& kept);
     void take(Decoded&& decoded, std::string&& text);
 
     std::string name_;

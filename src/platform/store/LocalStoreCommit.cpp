@@ -163,7 +163,7 @@ bool LocalStore::finishFromTemporary(uint64_t generation, const std::string& com
         const std::string tmp = it->path().string();
         std::string text, error;
         Decoded decoded;
-        if (readFile(tmp, text, decoded, error) != FileRead::OK || decoded.generation != generation ||
+        if (readFile(tmp, text, decoded, error, true) != FileRead::OK || decoded.generation != generation ||
             decoded.commit != commit)
             continue;
         // The present file stays as the previous version, as a finished commit would have left it.

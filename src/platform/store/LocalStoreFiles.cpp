@@ -139,11 +139,10 @@ std::string writeTemp(const std::string& path, const std::string& text, std::str
     return "";
 }
 
-bool writeNew(const std::string& path, const std::string& text, std::string& error, int* err) {
-    const std::string tmp = writeTemp(path, text, error, err);
+bool writeNew(const std::string& path, const std::string& text, std::string& error) {
+    const std::string tmp = writeTemp(path, text, error);
     if (tmp.empty()) return false;
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (err) *err = errno;
         error = "cannot write " + path + ": " + std::strerror(errno);
         ::unlink(tmp.c_str());
         return false;

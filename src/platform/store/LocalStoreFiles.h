@@ -58,7 +58,7 @@ void syncDir(const std::string& dir);
 std::string writeTemp(const std::string& path, const std::string& text, std::string& error, int* err = nullptr,
                       bool sync = true);
 // A new file with `text`, whole or not at all.
-bool writeNew(const std::string& path, const std::string& text, std::string& error, int* err = nullptr);
+bool writeNew(const std::string& path, const std::string& text, std::string& error);
 // Reads a plain file whole, within `limit` bytes (one more is read, to tell a larger file). A file
 // of another kind (a named pipe, a device, a folder) is never waited on nor read, and with
 // `noFollow` a symbolic link is not followed either.
