@@ -241,7 +241,7 @@ bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, int count, 
 
     // Nothing drawn yet on a target to be cleared: what the children leave uncovered is black.
     const bool onBlack = first_ == FirstDraw::CLEAR;
-    bool current = unchanged && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
+    bool current = unchanged && cache->picture.texture() && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
                    cache->th == th_ && cache->inverted == inverted() && cache->onBlack == onBlack &&
                    cache->generation == DisplayObject::redrawGeneration();
     // The picture is made anew only once what it shows stood still since the last frame: while
@@ -272,7 +272,8 @@ void SdlRenderSupport::noteSeen(SdlRenderCache& cache, int count, const Matrix& 
 bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
                                  const SDL_Rect& whole, bool unchanged) {
     const bool onBlack = first_ == FirstDraw::CLEAR;
-    const bool current = unchanged && cache.drawn && cache.whole && cache.matrix.a == m.a && cache.matrix.d == m.d &&
+    const bool current = unchanged && cache.drawn && cache.whole && cache.picture.texture() && cache.matrix.a == m.a &&
+                         cache.matrix.d == m.d &&
                          cache.inverted == inverted() && cache.onBlack == onBlack &&
                          cache.generation == DisplayObject::redrawGeneration();
     // Moved since the picture was made: by whole pixels it is the same picture, a copy of which
@@ -334,7 +335,8 @@ bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderC
     container.setNeedsRedraw();
     quick_ = true;
     const bool onBlack = first_ == FirstDraw::CLEAR;
-    if (cache.whole && cache.drawn && cache.opaque && cache.count == count && container.childrenUnchangedSince(cache.stamp, count) &&
+    if (cache.whole && cache.drawn && cache.opaque && cache.picture.texture() && cache.count == count &&
+        container.childrenUnchangedSince(cache.stamp, count) &&
         cache.inverted == inverted() && cache.onBlack == onBlack && cache.generation == DisplayObject::redrawGeneration()) {
         const float kx = m.a / cache.matrix.a, ky = m.d / cache.matrix.d;
         SDL_Rect src{0, 0, cache.area.w, cache.area.h};

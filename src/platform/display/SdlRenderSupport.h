@@ -12,6 +12,10 @@
 
 namespace platform {
 
+class SdlRenderCache;
+class PictureJob;
+struct DrawnFor;
+
 // Draws the display list with an SDL renderer: plain copies where the quad stays axis-aligned,
 // SDL_RenderGeometry for rotated, skewed, mirrored or re-mapped quads. Clip rectangles and
 // rectangular masks become the renderer's clip rectangle. A picture kept as several GPU tiles is
@@ -20,11 +24,9 @@ namespace platform {
 // A pass clears its target to black only where its first draw leaves it showing (the opaque
 // picture under a scene covers most of it). Opaque pictures drawn whole are copied without
 // blending. Containers that cache their picture are drawn into a target texture of their own,
-// kept while nothing in them changes and they stay where they are on the target.
-class SdlRenderCache;
-class PictureJob;
-struct DrawnFor;
-
+// kept while nothing in them changes and they stay where they are on the target; a container
+// kept whole (a zoomed scene) is kept at its scale wherever it moves by whole pixels, and on the
+// software renderer the picture of a new scale is drawn off the main thread.
 class SdlRenderSupport : public RenderSupport {
 public:
     explicit SdlRenderSupport(SDL_Renderer* renderer);
