@@ -67,14 +67,15 @@ struct AudioState {
     std::mutex finishedMutex;
     std::vector<std::pair<int, uint64_t>> finished, finishedTaken;
 
-    // Sound files decode on a loader thread; results come back on the main thread.
+    // Sound files decode on loader threads, so a long piece of music does not hold up the short
+    // sounds queued behind it; results come back on the main thread.
     std::mutex loadMutex;
     std::condition_variable loadWake, loadFinished;
     std::deque<std::shared_ptr<LoadJob>> loadTodo, loadDone;
     std::map<std::string, std::shared_ptr<LoadJob>> ahead;  // decodes started ahead, by resolved path
     int aheadPending = 0;  // decodes started ahead and not finished yet
-    int loading = 0;  // files the loader has taken and not handed back yet
-    std::thread loader;
+    int loading = 0;  // files the loaders have taken and not handed back yet
+    std::vector<std::thread> loaders;
     bool loaderStop = false;
 
     void stopLoader() {
@@ -83,7 +84,8 @@ struct AudioState {
             loaderStop = true;
         }
         loadWake.notify_all();
-        if (loader.joinable()) loader.join();
+        for (std::thread& t : loaders) t.join();
+        loaders.clear();
         std::lock_guard lock(loadMutex);
         loaderStop = false;
         for (auto& j : loadDone)
@@ -203,7 +205,9 @@ std::shared_ptr<Sound::Impl> newImpl(const std::string& path) {
 namespace {
 void startLoader() {
     AudioState& s = state();
-    if (!s.loader.joinable()) s.loader = std::thread(loaderMain);
+    constexpr int LOADERS = 3;
+    if (s.loaders.empty())
+        for (int k = 0; k < LOADERS; ++k) s.loaders.emplace_back(loaderMain);
     s.loadWake.notify_one();
 }
 }  // namespace
@@ -444,7 +448,7 @@ bool available() { return state().available; }
 bool waitForLoad(double maxSeconds) {
     AudioState& s = state();
     std::unique_lock lock(s.loadMutex);
-    if (!s.loader.joinable()) return true;
+    if (s.loaders.empty()) return true;
     return s.loadFinished.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] {
         return !s.loadDone.empty() || (s.loadTodo.empty() && s.loading == 0) || s.loaderStop;
     });
