@@ -9,9 +9,9 @@ PKGS=(build-essential cmake pkg-config
       fonts-noto-color-emoji fonts-dejavu-core fonts-cabin fonts-lobstertwo fonts-quicksand unicode-data
       sox libfluidsynth-dev fluid-soundfont-gm desktop-file-utils
       libgl1-mesa-dri libglx-mesa0)
-# The test command also builds the fuzzers with clang and compares the renderers under a virtual
-# X server (`setup.sh --test`); playing needs none of it.
-TEST_PKGS=(clang libclang-rt-dev xvfb)
+# The test command also builds the fuzzers with clang, compares the renderers under a virtual
+# X server and validates the installed metadata (`setup.sh --test`); playing needs none of it.
+TEST_PKGS=(clang libclang-rt-dev xvfb appstream)
 if [ "${1:-}" = "--test" ]; then PKGS+=("${TEST_PKGS[@]}"); fi
 missing=()
 for p in "${PKGS[@]}"; do
