@@ -51,6 +51,12 @@ void tune(Score& s, int channel, int firstBar, int barBeats, std::initializer_li
     for (const Bar& notes : bars) phrase(s, channel, double(bar++ * barBeats), notes, velocity, transpose);
 }
 
+// The chord's three tones from `lo` up, struck together.
+void strike(Score& s, int channel, const Chord& c, double beat, double length, int lo, int velocity) {
+    for (int tone : {c.root, c.root + c.third, c.root + c.fifth})
+        s.play(channel, beat, length, place(tone, lo), velocity);
+}
+
 // Sustained chord tones from `lo` up, over bars [from, to); a tone held over into the next chord
 // is not struck again, so the pad breathes instead of pulsing.
 void pad(Score& s, int channel, const Chord* chords, int from, int to, int barBeats, int velocity, int lo) {
@@ -123,9 +129,7 @@ Score calmMusic() {
         } else if (bar < INTERLUDE) {
             // The middle's waltz: bass on the one, plucked chords on two and three.
             s.play(BASS, t, 0.9, low, 88);
-            for (int beat : {1, 2})
-                for (int tone : {ch.root, ch.root + ch.third, ch.root + ch.fifth})
-                    s.play(PIZZ, t + beat, 0.5, place(tone, 55), beat == 1 ? 62 : 54);
+            for (int beat : {1, 2}) strike(s, PIZZ, ch, t + beat, 0.5, 55, beat == 1 ? 62 : 54);
         } else {
             // The interlude: one slow rising sweep on the harp and a long bass note.
             const int sweep[6] = {r, r + ch.third, r + ch.fifth, r + 12, r + 12 + ch.third, r + 12 + ch.fifth};
@@ -231,14 +235,13 @@ Score fastMusic() {
         const Chord& c = chords[bar];
         const double t = bar * BAR;
         const int r = place(c.bass, 33);
-        const int triadKeys[3] = {place(c.root, 60), place(c.root + c.third, 60), place(c.root + c.fifth, 60)};
         if (bar < SECOND) {
             // Walking quarters in the bass, plucked chords on the off-beats.
             const int bassKeys[4] = {r, r + 7, r + 12, r + 7};
             const int bassVelocity[4] = {92, 70, 82, 70};
             for (int k = 0; k < 4; ++k) {
                 s.play(BASS, t + k, 0.45, bassKeys[k], bassVelocity[k]);
-                for (int key : triadKeys) s.play(PLUCK, t + k + 0.5, 0.25, key, k % 2 ? 50 : 58);
+                strike(s, PLUCK, c, t + k + 0.5, 0.25, 60, k % 2 ? 50 : 58);
             }
             s.play(gm::DRUMS, t, 0.5, gm::KICK, 96);
             s.play(gm::DRUMS, t + 2, 0.5, gm::KICK, 86);
@@ -253,9 +256,7 @@ Score fastMusic() {
             // The return drives on: octaves in eighths in the bass, chords on two and four with the
             // claps, an open hat leading into each bar.
             for (int k = 0; k < 8; ++k) s.play(BASS, t + k * 0.5, 0.3, k % 2 ? r + 12 : r, k % 2 ? 84 : 100);
-            for (int beat : {1, 3})
-                for (int tone : {c.root, c.root + c.third, c.root + c.fifth})
-                    s.play(PLUCK, t + beat, 0.5, place(tone, 62), 70);
+            for (int beat : {1, 3}) strike(s, PLUCK, c, t + beat, 0.5, 62, 70);
             for (double beat : {0.0, 2.5, 3.0}) s.play(gm::DRUMS, t + beat, 0.5, gm::KICK, beat == 0 ? 96 : 78);
             for (int beat : {1, 3}) s.play(gm::DRUMS, t + beat, 0.5, gm::HAND_CLAP, 60);
             for (int k = 0; k < 7; ++k) s.play(gm::DRUMS, t + k * 0.5, 0.25, gm::CLOSED_HAT, k % 2 ? 38 : 52);
@@ -264,9 +265,7 @@ Score fastMusic() {
             // A syncopated bass, chords struck on one and three, claps on two and four.
             const Line bassLine[4] = {{0, 0.7, r}, {1.5, 0.4, r + 7}, {2.5, 0.4, r + 12}, {3, 0.4, r + 7}};
             for (const Line& n : bassLine) s.play(BASS, t + n.beat, n.length, n.key, n.beat == 0 ? 104 : 88);
-            for (double beat : {0.0, 2.0})
-                for (int tone : {c.root, c.root + c.third, c.root + c.fifth})
-                    s.play(PLUCK, t + beat, 0.7, place(tone, 65), 64);
+            for (double beat : {0.0, 2.0}) strike(s, PLUCK, c, t + beat, 0.7, 65, 64);
             for (double beat : {0.0, 1.5, 2.5}) s.play(gm::DRUMS, t + beat, 0.5, gm::KICK, beat == 0 ? 96 : 74);
             for (int beat : {1, 3}) s.play(gm::DRUMS, t + beat, 0.5, gm::HAND_CLAP, 70);
             for (int k = 0; k < 8; ++k) s.play(gm::DRUMS, t + k * 0.5, 0.25, gm::MARACAS, k % 2 ? 48 : 34);
@@ -276,8 +275,9 @@ Score fastMusic() {
             // and the kick coming back, then a fill on the toms into the return.
             s.play(BASS, t, 1.9, r, 80);
             s.play(BASS, t + 2, 1.9, r + 7, 66);
-            const int broken[8] = {0, 1, 2, 1, 0, 1, 2, 1};
-            for (int k = 0; k < 8; ++k) s.play(PLUCK, t + k * 0.5, 0.4, triadKeys[broken[k]] + (k >= 4 ? 12 : 0), 44);
+            const int tones[4] = {place(c.root, 60), place(c.root + c.third, 60), place(c.root + c.fifth, 60),
+                                  place(c.root + c.third, 60)};
+            for (int k = 0; k < 8; ++k) s.play(PLUCK, t + k * 0.5, 0.4, tones[k % 4] + (k >= 4 ? 12 : 0), 44);
             for (int k = 0; k < 8; ++k) s.play(gm::DRUMS, t + k * 0.5, 0.25, gm::CLOSED_HAT, k % 2 ? 34 : 48);
             if (bar >= LIGHT + 4) {
                 s.play(gm::DRUMS, t, 0.5, gm::KICK, 84);
