@@ -34,7 +34,7 @@ std::vector<float> decode(const std::string& path, int rate = RATE, int channels
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args{"sox",           path, "-t", "f32", "-L", "-c", std::to_string(channels),
+    std::vector<std::string> args{"sox", path, "-t", "f32", "-L", "-c", std::to_string(channels),
                                   "-r", std::to_string(rate), "-"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -128,7 +128,8 @@ TEST(SoundContent, EverySoundIsThereUnderBothNames) {
 }
 
 TEST(SoundContent, EachSoundIsAsLoudAsItsRoleAndTheRolesStepUpInOrder) {
-    for (std::size_t k = 1; k < std::size(MIX); ++k) ASSERT_LT(MIX[k - 1].role, MIX[k].role) << "softest first";
+    for (std::size_t k = 0; k < std::size(MIX); ++k)
+        ASSERT_EQ(MIX[k].role, Role(k)) << "one entry a role, softest first";
     std::vector<double> softest(std::size(MIX), 0), loudest(std::size(MIX), -200);
     for (const SoundFile& f : SOUNDS) {
         SCOPED_TRACE(f.stem);
@@ -180,7 +181,7 @@ TEST_P(MusicContent, LoopsWithoutAClickOrAGap) {
     const std::vector<float> s = decode(pathOf(GetParam()));
     ASSERT_FALSE(s.empty()) << "sox cannot decode " << pathOf(GetParam());
     const Measure m(s);
-    EXPECT_GE(m.frames, MIN_LOOP_SECONDS * RATE) << "a loop short enough to be heard coming round in a level";
+    EXPECT_GE(m.frames, MIN_LOOP_SECONDS * RATE) << "a loop this short is heard coming round in a level";
     EXPECT_EQ(m.frames % (BAR_SECONDS * RATE), 0u) << "the loop is a whole number of bars, to the sample";
 
     // At the seam the wave goes on as it does everywhere else: a click is a jump in the step
