@@ -3,7 +3,7 @@
 # Usage: setup.sh [--test]
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config
-      libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-gfx-dev
+      libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-gfx-dev libvorbis-dev
       libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       fonts-noto-color-emoji fonts-dejavu-core fonts-cabin fonts-lobstertwo fonts-quicksand unicode-data
