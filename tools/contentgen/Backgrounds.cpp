@@ -893,9 +893,10 @@ void cave(Painter& p) {
         return shade(rgb(0x4A4036), 0.75f + 0.5f * fbm(x * 0.03f, y * 0.06f, p.seed + 21, 4) + 0.2f * (y - 430) / 170);
     });
     p.pebbles(220, 470, 1010, 596, 80, rgb(0x6A5A4A));
-    p.grounds.push_back({240, 1010, 480, 592});
+    p.grounds.push_back({240, 1010, 470, 592});
     for (auto [x0, x1, y] : {std::tuple{260.0f, 520.0f, 230.0f}, {640.0f, 980.0f, 180.0f}, {520.0f, 800.0f, 340.0f},
-                             {280.0f, 440.0f, 100.0f}, {820.0f, 1000.0f, 300.0f}, {560.0f, 700.0f, 60.0f}})
+                             {280.0f, 440.0f, 100.0f}, {820.0f, 1000.0f, 300.0f}, {560.0f, 700.0f, 60.0f},
+                             {660.0f, 840.0f, 430.0f}, {360.0f, 500.0f, 360.0f}})
         p.ledge(x0, x1, y, rgb(0x5A4E40));
     // Crystals glinting in the floor.
     for (int i = 0; i < 8; ++i) {

@@ -102,10 +102,10 @@ struct SetRules {
 
 SetRules rulesFor(char set) {
     if (set == 'A')
-        return {52, 82, 5, 0.0f, 0, 0.06f, 0.16f, 0.12f, 36, 2, 7, 0.1f, 0.28f, 0.3f, 0.06f, 0.18f, {3, 2}, true, true};
+        return {52, 82, 5, 0.0f, 0, 0.06f, 0.16f, 0.12f, 36, 2, 7, 0.1f, 0.28f, 0.2f, 0.06f, 0.18f, {3, 2}, true, true};
     if (set == 'B')
-        return {40, 68, 30, 0.35f, 85, 0.18f, 0.28f, 0.3f, 35, 1, 11, 0.2f, 0.45f, 0.6f, 0.12f, 0.3f, {3, 3}, true, true};
-    return {42, 70, 26, 0.4f, 60, 0.12f, 0.22f, 0.22f, 26, 3, 13, 0.18f, 0.45f, 0.5f, 0.1f, 0.28f, {}, false, false};
+        return {40, 62, 30, 0.35f, 85, 0.18f, 0.28f, 0.3f, 35, 1, 11, 0.2f, 0.45f, 0.6f, 0.12f, 0.3f, {3, 3}, true, true};
+    return {42, 70, 28, 0.65f, 60, 0.12f, 0.22f, 0.22f, 26, 3, 13, 0.18f, 0.45f, 0.5f, 0.1f, 0.28f, {}, false, false};
 }
 
 float logUniform(Rng& r, float lo, float hi) { return std::exp(r.range(std::log(lo), std::log(hi))); }
@@ -651,9 +651,10 @@ std::vector<size_t> weightedOrder(const std::vector<std::pair<size_t, float>>& s
     return out;
 }
 
-bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<CatalogueItem>& cat,
-             const SceneStock& stock, const Image& logo, std::vector<PlacedPicture>& placed) {
-    Rng r(uint64_t(n) * 1000 + uint64_t(set));
+bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<CatalogueItem>& cat,
+            const SceneStock& stock, const Image& logo, std::vector<PlacedPicture>& placed, uint64_t seed,
+            std::string& why) {
+    Rng r(seed);
     const SetRules rules = rulesFor(set);
 
     // The scene's own stock: what belongs to the place and still reads at the sizes drawn, never
@@ -665,6 +666,9 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
         if (ci.glyph.w == 0 || ci.legible <= 0 || w <= 0) continue;
         if (std::find(p.lookalikes.begin(), p.lookalikes.end(), ci.label) != p.lookalikes.end()) continue;
         if (rules.silhouettes && ci.plain) continue;
+        // A picture that reads only larger than the set draws its things stays out of it; the
+        // hunt's own twenty come whatever size they need.
+        if (ci.legible > rules.maxSize && !(set == 'C' && ci.category == stock.category)) continue;
         // The item hunt's other items never look like more of what it asks for.
         if (set == 'C' && stock.keptOut.count(ci.category)) continue;
         (ci.category == stock.category ? categoryPool : pool).push_back({i, w});
@@ -672,7 +676,7 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
     std::vector<size_t> chosen, groupSources;
     if (set == 'C') {
         if (categoryPool.size() < 20) {
-            logLine("scene " + std::to_string(n) + ": category " + stock.category + " has fewer than 20 pictures");
+            why = "scene " + std::to_string(n) + ": category " + stock.category + " has fewer than 20 pictures";
             return false;
         }
         std::vector<size_t> others = weightedOrder(pool, r);
@@ -785,12 +789,12 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
         return put(ci.lies, rules.nookShare, rules.tone, rules.muted, kind, name, plural, [&](const Spot& s) {
             float want = std::max(least, size * s.scale), turn = turnFor(ci, s.rest, rules, r);
             Image pic = itemPicture(ci.glyph, want, turn);
-            // Thin stems and soft edges do not count: what shows must be as long as wanted.
+            // Thin stems and soft edges do not count: what shows must be as long as it must be to read.
             float drawn = want;
             for (int grow = 0; grow < 3; ++grow) {
                 float shown = bodyLength(pic);
-                if (shown <= 0 || shown >= want) break;
-                drawn *= (want + 0.5f) / shown;
+                if (shown <= 0 || shown >= least) break;
+                drawn *= (least + 0.5f) / shown;
                 pic = itemPicture(ci.glyph, drawn, turn);
             }
             return pic;
@@ -826,7 +830,7 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
     for (size_t k = 0; k < chosen.size() && int(normalIdx.size()) < rules.normals; ++k) {
         const CatalogueItem& ci = cat[chosen[k]];
         if (set == 'C' && k >= categoryCount && normalIdx.size() < 20) {
-            logLine("scene " + std::to_string(n) + "C: no room for the category items");
+            why = "scene " + std::to_string(n) + "C: no room for the category items";
             return false;
         }
         // The hunt lists twenty; one more of the category left unlisted would be a find that misses.
@@ -874,8 +878,8 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
     int normals = 0;
     for (auto& pc : ordered) normals += pc.kind == NORMAL;
     if (ordered.size() < 35 || ordered.size() > 55 || normals < (set == 'C' ? 20 : 35)) {
-        logLine("scene " + std::to_string(n) + set + ": only " + std::to_string(normals) + " normal items of " +
-                std::to_string(ordered.size()));
+        why = "scene " + std::to_string(n) + set + ": only " + std::to_string(normals) + " normal items of " +
+              std::to_string(ordered.size());
         return false;
     }
 
@@ -889,6 +893,17 @@ bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<C
     placed.clear();
     for (auto& pc : ordered) placed.push_back({pc.name, std::move(pc.img), pc.x, pc.y});
     return ok;
+}
+
+// A crowded scene can leave a set short; another draw by the same rules usually fits.
+bool makeSet(const Output& out, int n, char set, Painter& p, const std::vector<CatalogueItem>& cat,
+             const SceneStock& stock, const Image& logo, std::vector<PlacedPicture>& placed) {
+    std::string why;
+    for (uint64_t draw = 0; draw < 4; ++draw)
+        if (laySet(out, n, set, p, cat, stock, logo, placed, uint64_t(n) * 1000 + uint64_t(set) + draw * 7919, why))
+            return true;
+    logLine(why);
+    return false;
 }
 
 }  // namespace
