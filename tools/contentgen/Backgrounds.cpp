@@ -98,7 +98,7 @@ void balcony(Painter& p) {
     p.img.fillRect(300, 96, W, 110, rgb(0x5A4030));
     p.img.fillRect(300, 96, W, 99, rgb(0x8A6A50));
     for (float x : {330.0f, 990.0f}) p.img.fillRect(x, 110, x + 14, 331, rgb(0x4A3428));
-    p.surfaces.push_back({350, 980, 97});
+    p.surfaces.push_back({350, 980, 97, true});
     for (float x = 310; x < W; x += 22) {
         float len = r.range(20, 60);
         for (float y = 108; y < 108 + len; y += 7)
@@ -142,7 +142,7 @@ void hospital(Painter& p) {
     for (float y = 430, s = 16; y < H; y += s, s *= 1.18f) p.img.fillRect(0, y, W, y + 1.5f, rgb(0x84847A));
     for (float x = -400; x < W + 400; x += 64) p.img.line(512 + (x - 512) * 0.55f, 430, x, H, 1.5f, rgb(0x84847A));
     p.shadeEdge(0, 430, W, 470, 2, 0.35f);
-    p.grounds.push_back({240, 1010, 470, 592});
+    p.grounds.push_back({240, 1010, 470, 592, false, true});
     p.window(640, 60, 900, 240, rgb(0xE8E8E0), rgb(0x8EC3E8), rgb(0xD8ECF4));
     p.lamp(770, 150, 300, rgb(0xFFFFF0), 0.15f);
     // Curtain beside the window.
@@ -188,7 +188,7 @@ void hospital(Painter& p) {
     p.airs.push_back({640, 262, 900, 330});
     p.lookalikes = {"package"};
     p.covers({Cover::Cloth, rgb(0x7A9CC0), rgb(0xE8ECF0), "blanket"},
-             {Cover::Cloth, rgb(0xF4F4F0), rgb(0x5A8AC8), "towel"});
+             {Cover::Cloth, rgb(0x9CC0D8), rgb(0xF4F4F0), "towel"});
     p.blocker(Block::Box, rgb(0xF0F0EC), rgb(0xC83A3A), "medicine box");
     p.sceneLight(rgb(0xF4FAFF), 1.0f);
     finish(p, rgb(0xFFFFFA), rgb(0xC8D0D8), 770, 150, 1000, 0.25f);
@@ -253,7 +253,7 @@ void woods(Painter& p, bool haunted) {
             });
         p.img.fillRect(530, 196, 706, 216, rgb(0x6A4A2E));
         p.img.fillRect(530, 196, 706, 199, rgb(0x9A7A5A));
-        p.surfaces.push_back({540, 696, 197});
+        p.surfaces.push_back({540, 696, 197, true});
         for (float x : {580.0f, 650.0f}) p.pegs.push_back({x, 217});
     }
     p.litter(240, 400, 1010, 596, 160, haunted ? rgb(0x4A3A2A) : rgb(0xA87A3A), haunted ? rgb(0x3A3A2A) : rgb(0x7A8A3A));
@@ -298,7 +298,7 @@ void shopOrHallway(Painter& p, bool shop) {
     }
     skirting(p, floor + 2, rgb(0x4A2E1A));
     floorBoards(p, floor, rgb(0x6A4426), 20);
-    p.grounds.push_back({240, 1010, floor + 6, 592});
+    p.grounds.push_back({240, 1010, floor + 6, 592, false, true});
     if (shop) {
         for (float y : {110.0f, 230.0f, 350.0f}) {
             p.shelf(240, 600, y, rgb(0x9A6A3C));
@@ -486,7 +486,7 @@ void ruinedHouse(Painter& p) {
     }
     skirting(p, 522, rgb(0x4A3A2A));
     floorBoards(p, 520, rgb(0x5E4A36), 22);
-    p.grounds.push_back({240, 1010, 528, 592});
+    p.grounds.push_back({240, 1010, 528, 592, false, true});
     p.shadowEllipse(480, 392, 150, 12, 0.35f);
     p.img.line(300, 120, 620, 380, 26, rgb(0x4A3624));  // fallen beam
     p.img.line(296, 112, 616, 372, 4, rgb(0x7A5A3E));
@@ -695,8 +695,8 @@ void bridge(Painter& p) {
     for (float x : {240.0f, 890.0f}) p.img.fillRect(x, 180, x + 22, 300, rgb(0x5A3E26));
     p.img.fillRect(230, 170, 922, 186, rgb(0x6A4A2E));
     p.img.fillRect(230, 170, 922, 173, rgb(0x9A7A5A));
-    p.surfaces.push_back({250, 600, 171});
-    p.surfaces.push_back({660, 910, 171});
+    p.surfaces.push_back({250, 600, 171, true});
+    p.surfaces.push_back({660, 910, 171, true});
     // Vines along the beam.
     for (float x = 250; x < 910; x += 14) {
         float len = p.rng.range(6, 40);
@@ -731,7 +731,7 @@ void barn(Painter& p) {
     p.img.fillRect(0, 150, W, 172, rgb(0x5A3420));  // loft beam
     p.img.fillRect(0, 150, W, 153, rgb(0x8A5A3A));
     for (int k = 0; k < 10; ++k) p.img.fillRect(0, 172 + k, W, 173 + k, Color{0, 0, 0, 0.3f * (1 - k / 10.0f)});
-    p.surfaces.push_back({240, 1010, 151});
+    p.surfaces.push_back({240, 1010, 151, true});
     // Sunlight through a gap in the roof, falling across the wall.
     p.img.fillPolygon({620, 0, 660, 0, 760, 500, 680, 500}, Color{1.0f, 0.92f, 0.7f, 0.12f});
     skirting(p, 502, rgb(0x4A2A1A));
@@ -845,7 +845,7 @@ void cemetery(Painter& p) {
     });
     p.img.fillRect(690, 240, 750, 340, rgb(0x1A1A1E));
     p.img.fillEllipse(720, 240, 30, 16, rgb(0x1A1A1E));
-    p.surfaces.push_back({600, 840, 180});
+    p.surfaces.push_back({600, 840, 180, true});
     p.grounds.push_back({240, 1010, 380, 592, true});
     p.airs.push_back({400, 20, 880, 150});
     for (float x : {240.0f, 560.0f, 860.0f}) p.peg(x, 284, rgb(0x3A3A3A));

@@ -44,7 +44,8 @@ struct CatalogueItem {
     std::string plural;
     std::vector<std::string> places;  // the kinds of place it belongs to
     Lies lies = Lies::Stand;
-    Image glyph;  // cropped colour glyph at full size
+    float scale = 1;  // how large it is drawn beside other things: a key small, a horse large
+    Image glyph;      // cropped colour glyph at full size
     // Read from the glyph once: the smallest size it reads at (0: too fine to read at any size
     // a scene draws), whether its silhouette is a plain rectangle or disc, and that silhouette.
     float legible = 0;

@@ -17,10 +17,11 @@ struct Surface {
     bool high = false;
 };
 // An item stands anywhere with its bottom between y0 (far) and y1 (near); further off it is
-// drawn smaller. On grass its foot can sink into the blades.
+// drawn smaller. On grass its foot can sink into the blades; a floor indoors takes no food or
+// dishes, which belong on a table or a shelf.
 struct Ground {
     float x0, x1, y0, y1;
-    bool grass = false;
+    bool grass = false, indoor = false;
 };
 // A nail, hook or twig that something hangs from, its tip at (x, y).
 struct Peg {

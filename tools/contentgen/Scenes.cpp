@@ -130,11 +130,12 @@ public:
 
     // Draws a spot for something that lies this way; false when the scene has none. Only what
     // perches or crawls goes up on branches, rails and roofs.
-    bool pick(Lies lies, float nookShare, Spot& s) {
+    bool pick(Lies lies, float nookShare, bool offFloors, Spot& s) {
         float surf = 0, high = 0, ground = 0, grass = 0, water = 0, air = 0, pegs = 0;
         for (auto& c : p_.surfaces) (c.high ? high : surf) += std::max(0.0f, c.x1 - c.x0);
+        auto takes = [&](const Ground& g) { return !(offFloors && g.indoor) && (lies != Lies::Peek || g.grass); };
         for (auto& g : p_.grounds) {
-            ground += (g.x1 - g.x0) * (g.y1 - g.y0) / 60.0f;
+            if (takes(g)) ground += (g.x1 - g.x0) * (g.y1 - g.y0) / 60.0f;
             if (g.grass) grass += (g.x1 - g.x0) * (g.y1 - g.y0) / 60.0f;
         }
         for (auto& w : p_.waters) water += (w.x1 - w.x0) * (w.y1 - w.y0) / 40.0f;
@@ -179,7 +180,7 @@ public:
         if (total <= 0) {
             // A head with no grass to peek from, or nothing left to stand on, stays out.
             if (lies == Lies::Stand || lies == Lies::Peek) return false;
-            return pick(Lies::Stand, nookShare, s);
+            return pick(Lies::Stand, nookShare, offFloors, s);
         }
         float pickAt = r_.range(0, total);
         size_t chosen = w.size() - 1;
@@ -212,7 +213,7 @@ public:
             float area = r_.range(0, lies == Lies::Peek ? grass : ground);
             for (size_t i = 0; i < p_.grounds.size(); ++i) {
                 const Ground& g = p_.grounds[i];
-                if (lies == Lies::Peek && !g.grass) continue;
+                if (!takes(g)) continue;
                 s.at = i;
                 float a = (g.x1 - g.x0) * (g.y1 - g.y0) / 60.0f;
                 if (area < a) break;
@@ -254,7 +255,8 @@ public:
         case Rest::Surface: {
             const Surface& c = p_.surfaces[s.at];
             float len = c.x1 - c.x0;
-            if (len < body.w * 0.7f || used_[s.at] + body.w > len * 0.7f) return false;
+            // A long wall top or rail holds a few groups, not a row from end to end.
+            if (len < body.w * 0.7f || used_[s.at] + body.w > std::min(len * 0.7f, 200 + len * 0.2f)) return false;
             if (!near(s, body.w, fx)) fx = r_.range(c.x0 - body.w * 0.15f, c.x1 - body.w * 0.85f);
             fy = s.line - body.h;
             break;
@@ -712,11 +714,12 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
 
     // Dresses a picture where it lies (the light there, a shadow where it rests) and puts it down;
     // `make` draws it for the spot, smaller the further off it is.
-    auto put = [&](Lies lies, float nookShare, float tone, float muted, int kind, const std::string& name,
-                   const std::string& plural, const std::function<Image(const Spot&)>& make, int attempts) {
+    auto put = [&](Lies lies, float nookShare, bool offFloors, float tone, float muted, int kind,
+                   const std::string& name, const std::string& plural, const std::function<Image(const Spot&)>& make,
+                   int attempts) {
         for (int tries = 0; tries < attempts; ++tries) {
             Spot s;
-            if (!placer.pick(lies, nookShare, s)) return false;
+            if (!placer.pick(lies, nookShare, offFloors, s)) return false;
             // Later tries draw it a little smaller, to fit where a full-sized one would not.
             s.scale *= 1 - 0.03f * std::min(tries, 4);
             Image body = make(s);
@@ -776,7 +779,7 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
         float bw = r.range(56, 84), bh = r.range(44, 64);
         Image shape = makeBlocker(p.block, bw, bh, p.blockA, p.blockB, r);
         // They stand on the floor or the ground, never in a frame or on a branch.
-        put(Lies::Floor, 0, 0.2f, 0.0f, BLOCKING, p.blockName + " " + std::to_string(b + 1) + ",bg",
+        put(Lies::Floor, 0, false, 0.2f, 0.0f, BLOCKING, p.blockName + " " + std::to_string(b + 1) + ",bg",
             "", [&](const Spot& s) { return s.scale >= 0.999f ? shape : scaled(shape, s.scale); }, 10);
     }
 
@@ -784,9 +787,11 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
     auto findable = [&](const CatalogueItem& ci, const std::string& name, const std::string& plural, int kind,
                         float size, int attempts) {
         float least = std::max(SMALLEST, ci.legible);
-        // Bugs and flying things are small beside the rest.
-        if (ci.lies == Lies::Crawl || ci.lies == Lies::Fly) size *= 0.8f;
-        return put(ci.lies, rules.nookShare, rules.tone, rules.muted, kind, name, plural, [&](const Spot& s) {
+        size *= ci.scale;
+        // Food and dishes are set on tables and shelves, never on a floor indoors.
+        bool offFloors = std::any_of(ci.places.begin(), ci.places.end(),
+                                     [](const std::string& p) { return p == "table" || p == "kitchen"; });
+        return put(ci.lies, rules.nookShare, offFloors, rules.tone, rules.muted, kind, name, plural, [&](const Spot& s) {
             float want = std::max(least, size * s.scale), turn = turnFor(ci, s.rest, rules, r);
             Image pic = itemPicture(ci.glyph, want, turn);
             // Thin stems and soft edges do not count: what shows must be as long as it must be to read.
@@ -804,19 +809,29 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
     // The logo goes down first: it must find a shelf or the ground.
     if (rules.logo) {
         float size = logUniform(r, rules.minSize, rules.maxSize) * 0.75f, turn = r.range(-6, 6);
-        put(Lies::Stand, 0, rules.tone, 0.0f, LOGO, "quillmoorlogo,nm,logo", "",
+        put(Lies::Stand, 0, false, rules.tone, 0.0f, LOGO, "quillmoorlogo,nm,logo", "",
             [&](const Spot&) { return itemPicture(logo, size, turn); }, 30);
     }
 
     // Groups go down before the single items: every member needs a place, while a single item
     // that finds none has a spare to stand in for it.
+    std::vector<size_t> normalIdx;
     for (size_t g = 0; g < groupSources.size(); ++g) {
         const CatalogueItem& ci = cat[groupSources[g]];
         if (!distinct(ci)) continue;
         shapes.push_back({ci.label, &ci.silhouette});
+        int members = 0;
         for (int k = 1; k <= rules.groups[g]; ++k)
-            findable(ci, ci.label + "_" + std::to_string(k) + ",nm,mul", ci.plural, MULTIPLE,
-                     logUniform(r, rules.minSize, rules.maxSize) * 0.85f, 30);
+            members += findable(ci, ci.label + "_" + std::to_string(members + 1) + ",nm,mul", ci.plural, MULTIPLE,
+                                logUniform(r, rules.minSize, rules.maxSize) * 0.85f, 30);
+        // A group that found room for one member only is a single item.
+        if (members == 1) {
+            Piece& pc = pieces.back();
+            pc.kind = NORMAL;
+            pc.name = ci.label + (halvesRecognisable(pc.img) ? ",nm" : ",nm,nohalf");
+            pc.plural.clear();
+            normalIdx.push_back(pieces.size() - 1);
+        }
     }
     // Sizes spread evenly over the set's range, so every set keeps its own median size.
     std::vector<float> sizes;
@@ -824,7 +839,6 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
         sizes.push_back(std::exp(std::log(rules.minSize) +
                                  (k + 0.5f) / rules.normals * (std::log(rules.maxSize) - std::log(rules.minSize))));
     r.shuffle(sizes);
-    std::vector<size_t> normalIdx;
     size_t categoryPlaced = 0;
     // Spare candidates stand in for any that find no room; the category twenty of set C come first.
     for (size_t k = 0; k < chosen.size() && int(normalIdx.size()) < rules.normals; ++k) {

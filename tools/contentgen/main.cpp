@@ -85,6 +85,13 @@ bool readCatalogue(const std::string& path, std::vector<CatalogueItem>& out) {
             }
             item.lies = way->second;
         }
+        if (cols.size() > 6 && !cols[6].empty()) {
+            if (cols[6] != "small" && cols[6] != "large") {
+                logLine(path + ": \"" + item.label + "\" has no size \"" + cols[6] + "\"");
+                return false;
+            }
+            item.scale = cols[6] == "small" ? 0.78f : 1.15f;
+        }
         out.push_back(std::move(item));
     }
     return !out.empty();
