@@ -142,7 +142,7 @@ void hospital(Painter& p) {
     for (float y = 430, s = 16; y < H; y += s, s *= 1.18f) p.img.fillRect(0, y, W, y + 1.5f, rgb(0x84847A));
     for (float x = -400; x < W + 400; x += 64) p.img.line(512 + (x - 512) * 0.55f, 430, x, H, 1.5f, rgb(0x84847A));
     p.shadeEdge(0, 430, W, 470, 2, 0.35f);
-    p.grounds.push_back({240, 1010, 470, 592, false, true});
+    p.grounds.push_back({240, 1010, 470, 592});
     p.window(640, 60, 900, 240, rgb(0xE8E8E0), rgb(0x8EC3E8), rgb(0xD8ECF4));
     p.lamp(770, 150, 300, rgb(0xFFFFF0), 0.15f);
     // Curtain beside the window.
@@ -298,7 +298,7 @@ void shopOrHallway(Painter& p, bool shop) {
     }
     skirting(p, floor + 2, rgb(0x4A2E1A));
     floorBoards(p, floor, rgb(0x6A4426), 20);
-    p.grounds.push_back({240, 1010, floor + 6, 592, false, true});
+    p.grounds.push_back({240, 1010, floor + 6, 592});
     if (shop) {
         for (float y : {110.0f, 230.0f, 350.0f}) {
             p.shelf(240, 600, y, rgb(0x9A6A3C));
@@ -486,7 +486,7 @@ void ruinedHouse(Painter& p) {
     }
     skirting(p, 522, rgb(0x4A3A2A));
     floorBoards(p, 520, rgb(0x5E4A36), 22);
-    p.grounds.push_back({240, 1010, 528, 592, false, true});
+    p.grounds.push_back({240, 1010, 528, 592});
     p.shadowEllipse(480, 392, 150, 12, 0.35f);
     p.img.line(300, 120, 620, 380, 26, rgb(0x4A3624));  // fallen beam
     p.img.line(296, 112, 616, 372, 4, rgb(0x7A5A3E));
@@ -602,7 +602,6 @@ void waterside(Painter& p, bool swamp) {
         p.img.fillRect(700, 330, 1010, 333, rgb(0xA88A6A));
         p.surfaces.push_back({705, 1005, 331});
         p.rock(320, 470, 60, 36, rgb(0x8A8478));
-        p.rock(560, 500, 70, 40, rgb(0x9A9488));
         // Reeds at the water's edge and a rowing boat pulled up on the sand.
         for (size_t k = 0; k + 1 < bank.size(); k += 2) {
             if (bank[k] < 220 || r.uniform() < 0.55f) continue;
@@ -633,14 +632,14 @@ void waterside(Painter& p, bool swamp) {
     }
     p.grass(230, 1010, 440, 598, 700, swamp ? rgb(0x5A6A30) : rgb(0x6A9A3A));
     if (!swamp) {  // a picnic cloth spread on the sand
-        p.shadowEllipse(566, 566, 150, 18, 0.3f);
-        p.img.fillPolygonWith({452, 522, 676, 516, 712, 586, 420, 592}, [](float x, float y) {
-            bool check = (int((x + (y - 500) * 0.3f) / 22) + int((y - 500) / 14)) % 2;
+        p.shadowEllipse(556, 566, 200, 20, 0.3f);
+        p.img.fillPolygonWith({392, 508, 712, 500, 768, 590, 344, 596}, [](float x, float y) {
+            bool check = (int((x + (y - 500) * 0.3f) / 24) + int((y - 500) / 15)) % 2;
             Color c = check ? rgb(0xC84A3A) : rgb(0xF0E8D8);
-            return shade(c, 0.9f + 0.12f * (y - 516) / 76 + 0.04f * std::sin(x * 0.07f + y * 0.11f));
+            return shade(c, 0.9f + 0.12f * (y - 500) / 96 + 0.04f * std::sin(x * 0.07f + y * 0.11f));
         });
-        p.img.line(452, 522, 676, 516, 1.5f, rgb(0xFFF4E8, 0.7f));
-        p.grounds.push_back({440, 690, 532, 586});
+        p.img.line(392, 508, 712, 500, 1.5f, rgb(0xFFF4E8, 0.7f));
+        p.grounds.push_back({380, 740, 518, 590, false, true});
     }
     if (swamp) {
         p.fog(300, 520, rgb(0xD8DCC8), 0.3f);

@@ -17,11 +17,11 @@ struct Surface {
     bool high = false;
 };
 // An item stands anywhere with its bottom between y0 (far) and y1 (near); further off it is
-// drawn smaller. On grass its foot can sink into the blades; a floor indoors takes no food or
-// dishes, which belong on a table or a shelf.
+// drawn smaller. On grass its foot can sink into the blades. Food and dishes belong on a table or
+// a shelf, never on the floor or the ground, except on a cloth spread for a picnic.
 struct Ground {
     float x0, x1, y0, y1;
-    bool grass = false, indoor = false;
+    bool grass = false, cloth = false;
 };
 // A nail, hook or twig that something hangs from, its tip at (x, y).
 struct Peg {

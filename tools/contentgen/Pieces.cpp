@@ -225,9 +225,13 @@ void lookInPlace(Image& img, const ItemLook& look) {
     const int G = 4;
     Color grid[G + 1][G + 1];
     for (int j = 0; j <= G; ++j)
-        for (int i = 0; i <= G; ++i)
-            grid[j][i] = look.scene ? look.scene->lightAt(look.x + img.w * i / float(G), look.y + img.h * j / float(G))
-                                    : Color{1, 1, 1, 1};
+        for (int i = 0; i <= G; ++i) {
+            Color l = look.scene ? look.scene->lightAt(look.x + img.w * i / float(G), look.y + img.h * j / float(G))
+                                 : Color{1, 1, 1, 1};
+            // The background's own colours were laid in lighter than what they stand for, so the
+            // light is eased a little for the bright pictures, keeping its hue.
+            grid[j][i] = {std::pow(l.r, 0.75f), std::pow(l.g, 0.75f), std::pow(l.b, 0.75f), 1};
+        }
     for (int y = 0; y < img.h; ++y) {
         float v = img.h > 1 ? float(y) / float(img.h - 1) : 0.5f;
         for (int x = 0; x < img.w; ++x) {

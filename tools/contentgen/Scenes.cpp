@@ -104,7 +104,7 @@ SetRules rulesFor(char set) {
     if (set == 'A')
         return {52, 82, 5, 0.0f, 0, 0.06f, 0.16f, 0.12f, 36, 2, 7, 0.1f, 0.28f, 0.2f, 0.06f, 0.18f, {3, 2}, true, true};
     if (set == 'B')
-        return {40, 62, 30, 0.35f, 85, 0.18f, 0.28f, 0.3f, 35, 1, 11, 0.2f, 0.45f, 0.6f, 0.12f, 0.3f, {3, 3}, true, true};
+        return {40, 62, 30, 0.55f, 85, 0.18f, 0.28f, 0.3f, 35, 1, 11, 0.2f, 0.45f, 0.6f, 0.12f, 0.3f, {3, 3}, true, true};
     return {42, 70, 28, 0.65f, 60, 0.12f, 0.22f, 0.22f, 26, 3, 13, 0.18f, 0.45f, 0.5f, 0.1f, 0.28f, {}, false, false};
 }
 
@@ -133,7 +133,10 @@ public:
     bool pick(Lies lies, float nookShare, bool offFloors, Spot& s) {
         float surf = 0, high = 0, ground = 0, grass = 0, water = 0, air = 0, pegs = 0;
         for (auto& c : p_.surfaces) (c.high ? high : surf) += std::max(0.0f, c.x1 - c.x0);
-        auto takes = [&](const Ground& g) { return !(offFloors && g.indoor) && (lies != Lies::Peek || g.grass); };
+        // A picnic cloth takes what is set out on it, not what walks or stands in the way.
+        auto takes = [&](const Ground& g) {
+            return (offFloors ? g.cloth : !(g.cloth && lies == Lies::Floor)) && (lies != Lies::Peek || g.grass);
+        };
         for (auto& g : p_.grounds) {
             if (takes(g)) ground += (g.x1 - g.x0) * (g.y1 - g.y0) / 60.0f;
             if (g.grass) grass += (g.x1 - g.x0) * (g.y1 - g.y0) / 60.0f;
@@ -788,9 +791,9 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
                         float size, int attempts) {
         float least = std::max(SMALLEST, ci.legible);
         size *= ci.scale;
-        // Food and dishes are set on tables and shelves, never on a floor indoors.
-        bool offFloors = std::any_of(ci.places.begin(), ci.places.end(),
-                                     [](const std::string& p) { return p == "table" || p == "kitchen"; });
+        // Food and dishes are set on tables and shelves; what grows or is gathered lies on the ground.
+        auto at = [&](const char* place) { return std::find(ci.places.begin(), ci.places.end(), place) != ci.places.end(); };
+        bool offFloors = (at("table") || at("kitchen")) && !at("farm") && !at("garden") && !at("wood");
         return put(ci.lies, rules.nookShare, offFloors, rules.tone, rules.muted, kind, name, plural, [&](const Spot& s) {
             float want = std::max(least, size * s.scale), turn = turnFor(ci, s.rest, rules, r);
             Image pic = itemPicture(ci.glyph, want, turn);
