@@ -440,10 +440,12 @@ public:
     }
 
 private:
-    // Blades of the scene's grass, straw or reeds over the foot of a thing standing in them.
+    // Blades of the scene's grass, straw or reeds, or its fallen leaves, over the foot of a thing
+    // standing in them.
     void tuft(size_t target, float lo, float hi, int attempts, std::vector<Piece>& into) {
         Cover kind = p_.groundCover.kind;
-        if (kind != Cover::Grass && kind != Cover::Straw && kind != Cover::Reeds) kind = Cover::Grass;
+        if (kind != Cover::Grass && kind != Cover::Straw && kind != Cover::Reeds && kind != Cover::Leaves)
+            kind = Cover::Grass;
         const Piece& item = pieces_[target];
         for (int attempt = 0; attempt < attempts; ++attempt) {
             float deep = r_.range(lo, hi);
