@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 
 #include "SceneFiles.h"
 
@@ -176,6 +177,15 @@ TEST_P(ScenePictures, EveryFindableThingBelongsToItsScene) {
                                    [&](const std::string& place) { return scene.places.count(place) > 0; });
         EXPECT_TRUE(belongs) << "\"" << it.label << "\" has no place in " << scene.theme;
     }
+}
+
+// A misspelt place would quietly keep a thing out of every scene, or a scene's place empty.
+TEST(ScenePictures, EveryPlaceTheCatalogueNamesIsOneAScene) {
+    std::set<std::string> named, drawn;
+    for (auto& [label, row] : catalogueRows()) named.insert(row.places.begin(), row.places.end());
+    for (auto& [n, scene] : sceneRows()) drawn.insert(scene.places.begin(), scene.places.end());
+    for (const std::string& place : named) EXPECT_EQ(drawn.count(place), 1u) << "no scene is \"" << place << "\"";
+    for (const std::string& place : drawn) EXPECT_EQ(named.count(place), 1u) << "nothing belongs to \"" << place << "\"";
 }
 
 // The find list shows each picture at its scene size, so every findable thing must read there:
