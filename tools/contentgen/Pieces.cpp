@@ -1,9 +1,9 @@
 #include "Pieces.h"
 
-#include "Shapes.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "Shapes.h"
 
 namespace contentgen {
 
@@ -326,16 +326,15 @@ Image withShadow(const Image& img, Shadow kind, float strength, Color shadow, fl
         dx = dy = pad;
     }
     shade.draw(img, float(dx), float(dy));
-    Image out = cropVisible(shade);
     // Keep the picture's own corner where the caller can find it.
     int ox = 0, oy = 0;
-    cropVisible(shade, &ox, &oy);
+    Image out = cropVisible(shade, &ox, &oy);
     dx -= ox;
     dy -= oy;
     return out;
 }
 
-Image afloat(const Image& img, float depth, Color ripple, int& dx, int& dy, int& waterline) {
+Image afloat(const Image& img, float depth, Color ripple, int& waterline) {
     int line = int(std::lround(img.h * (1 - depth)));
     float rx = img.w * 0.62f + 3, ry = std::max(2.5f, img.w * 0.06f);
     int pad = int(std::ceil(rx - img.w / 2.0f)) + 1;
@@ -359,8 +358,6 @@ Image afloat(const Image& img, float depth, Color ripple, int& dx, int& dy, int&
             d[3] = a + d[3] * (1 - a);
         }
     }
-    dx = pad;
-    dy = 0;
     waterline = line;
     return out;
 }

@@ -31,9 +31,9 @@ void paintedFinish(Image& img, float x, float y, uint32_t seed);
 // from the light. The picture grows to hold it; (dx, dy) is where the old top-left now lies.
 enum class Shadow { Resting, Hung };
 Image withShadow(const Image& img, Shadow kind, float strength, Color shadow, float lightX, int& dx, int& dy);
-// Sinks the bottom `depth` share of a picture below a waterline, with a ripple round it; (dx, dy)
-// as above, and the waterline's height in the new picture.
-Image afloat(const Image& img, float depth, Color ripple, int& dx, int& dy, int& waterline);
+// Sinks the bottom `depth` share of a picture below a waterline, with a ripple round it;
+// `waterline` is the row of the new picture that lies on the water.
+Image afloat(const Image& img, float depth, Color ripple, int& waterline);
 
 // The game hit-tests at half resolution against full opacity: an item needs a solid 2 x 2 block.
 bool hasSolidBlock(const Image& img);

@@ -195,6 +195,12 @@ public:
             pickAt -= w[i].second;
         }
         Rest rest = w[chosen].first;
+        // Further back in a band of ground or water is further off: its line there, drawn smaller.
+        auto depthIn = [&](float y0, float y1, float farthest, float nearer) {
+            float t = r_.uniform();
+            s.line = y0 + (y1 - y0) * t;
+            s.scale = farthest + nearer * t;
+        };
         // The high surfaces are always the last option offered.
         bool upHigh = (lies == Lies::Perch || lies == Lies::Crawl) && chosen + 1 == w.size() && rest == Rest::Surface;
         s = Spot{rest, 0, 0, 1};
@@ -222,18 +228,12 @@ public:
                 if (area < a) break;
                 area -= a;
             }
-            const Ground& g = p_.grounds[s.at];
-            float t = r_.uniform();
-            s.line = g.y0 + (g.y1 - g.y0) * t;
-            s.scale = 0.84f + 0.32f * t;
+            depthIn(p_.grounds[s.at].y0, p_.grounds[s.at].y1, 0.84f, 0.32f);
             break;
         }
         case Rest::Water: {
             s.at = size_t(r_.irange(0, int(p_.waters.size()) - 1));
-            const Water& g = p_.waters[s.at];
-            float t = r_.uniform();
-            s.line = g.y0 + (g.y1 - g.y0) * t;
-            s.scale = 0.8f + 0.35f * t;
+            depthIn(p_.waters[s.at].y0, p_.waters[s.at].y1, 0.8f, 0.35f);
             break;
         }
         case Rest::Peg: {
@@ -733,9 +733,8 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
             if (s.rest == Rest::Water) {
                 // Boats and birds ride on the water; what swims shows only its back and head.
                 float depth = lies == Lies::Swim ? r.range(0.3f, 0.4f) : r.range(0.1f, 0.25f);
-                int wx = 0, wy = 0;
                 Color ripple = mix(p.localColor(0, int(s.line) - 4, W, int(s.line) + 4), Color{1, 1, 1, 1}, 0.5f);
-                body = afloat(body, depth, ripple, wx, wy, waterline);
+                body = afloat(body, depth, ripple, waterline);
                 if (!hasSolidBlock(body)) continue;
             }
             if (!placer.position(body, s, waterline, x, y)) continue;
