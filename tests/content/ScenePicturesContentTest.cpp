@@ -89,7 +89,8 @@ Plainness plainnessOf(const Body& b) {
     for (int y = -b.h; y < 2 * b.h; ++y)
         for (int x = -b.w; x < 2 * b.w; ++x) {
             double dx = x - a.cx, dy = y - a.cy;
-            double u = dx * std::cos(a.angle) + dy * std::sin(a.angle), v = -dx * std::sin(a.angle) + dy * std::cos(a.angle);
+            double u = dx * std::cos(a.angle) + dy * std::sin(a.angle);
+            double v = -dx * std::sin(a.angle) + dy * std::cos(a.angle);
             bool in = b.at(x, y), inRect = std::fabs(u) <= hw && std::fabs(v) <= hh;
             bool inEll = u * u / (4 * a.along) + v * v / (4 * a.across) <= 1;
             rect += inRect;
@@ -122,7 +123,8 @@ Outline outlineOf(const Body& b) {
     for (int j = 0; j < CELLS; ++j)
         for (int i = 0; i < CELLS; ++i) {
             double u = uc + (i + 0.5 - CELLS / 2.0) * step, v = vc + (j + 0.5 - CELLS / 2.0) * step;
-            o[size_t(j * CELLS + i)] = b.at(int(std::lround(a.cx + u * cs - v * sn)), int(std::lround(a.cy + u * sn + v * cs)));
+            int x = int(std::lround(a.cx + u * cs - v * sn)), y = int(std::lround(a.cy + u * sn + v * cs));
+            o[size_t(j * CELLS + i)] = b.at(x, y);
         }
     return o;
 }

@@ -41,8 +41,8 @@ struct Lamp {
     Color c;
     float amount;
 };
-// An item may hang or lie anywhere inside: foliage, ivy, a cluttered wall. Only the harder sets
-// use these, as the genre tucks things away where nothing holds them.
+// An item may hang or lie anywhere inside: foliage, ivy, a cluttered wall. The harder sets tuck
+// more of their things there, as the genre hides things where nothing holds them.
 struct Nook {
     float x0, y0, x1, y1;
 };

@@ -344,7 +344,8 @@ Image afloat(const Image& img, float depth, Color ripple, int& waterline) {
     for (int y = 0; y < out.h; ++y)
         for (int x = 0; x < out.w; ++x) {
             float u = (x + 0.5f - ex) / rx, v = (y + 0.5f - ey) / ry, d = std::sqrt(u * u + v * v);
-            float ring = std::max(0.0f, 1 - std::fabs(d - 0.85f) * 6) + 0.6f * std::max(0.0f, 1 - std::fabs(d - 0.55f) * 7);
+            float ring = std::max(0.0f, 1 - std::fabs(d - 0.85f) * 6) +
+                         0.6f * std::max(0.0f, 1 - std::fabs(d - 0.55f) * 7);
             if (ring > 0 && y >= line - 1) out.blend(x, y, ripple, 0.4f * std::min(1.0f, ring));
         }
     for (int y = 0; y < std::min(img.h, line + 2); ++y) {

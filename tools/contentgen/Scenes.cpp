@@ -580,7 +580,8 @@ private:
         for (int v = 0; v < pc.img.h; ++v)
             for (int u = 0; u < pc.img.w; ++u) {
                 int sx = pc.x + u, sy = pc.y + v;
-                if (sx >= 0 && sy >= 0 && sx < W && sy < H && pc.img.at(u, v)[3] >= SEEN) hiddenMap_[size_t(sy) * W + sx] = 1;
+                if (sx >= 0 && sy >= 0 && sx < W && sy < H && pc.img.at(u, v)[3] >= SEEN)
+                    hiddenMap_[size_t(sy) * W + sx] = 1;
             }
     }
 
@@ -793,7 +794,9 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
         float least = std::max(SMALLEST, ci.legible);
         size *= ci.scale;
         // Food and dishes are set on tables and shelves; what grows or is gathered lies on the ground.
-        auto at = [&](const char* place) { return std::find(ci.places.begin(), ci.places.end(), place) != ci.places.end(); };
+        auto at = [&](const char* place) {
+            return std::find(ci.places.begin(), ci.places.end(), place) != ci.places.end();
+        };
         bool offFloors = (at("table") || at("kitchen")) && !at("farm") && !at("garden") && !at("wood");
         return put(ci.lies, rules.nookShare, offFloors, rules.tone, rules.muted, kind, name, plural, [&](const Spot& s) {
             float want = std::max(least, size * s.scale), turn = turnFor(ci, s.rest, rules, r);
@@ -866,7 +869,8 @@ bool laySet(const Output& out, int n, char set, Painter& p, const std::vector<Ca
     }
     std::vector<size_t> candidates;
     for (size_t i = 0; i < pieces.size(); ++i)
-        if ((pieces[i].kind == NORMAL || pieces[i].kind == MULTIPLE) && pieces[i].rest != Rest::Air) candidates.push_back(i);
+        if ((pieces[i].kind == NORMAL || pieces[i].kind == MULTIPLE) && pieces[i].rest != Rest::Air)
+            candidates.push_back(i);
     r.shuffle(candidates);
     std::vector<Piece> overlays = Overlays(p, pieces, occ, rules, r).lay(candidates);
 

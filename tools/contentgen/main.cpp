@@ -76,8 +76,8 @@ bool readCatalogue(const std::string& path, std::vector<CatalogueItem>& out) {
         if (cols.size() > 5) {
             static const std::map<std::string, Lies> ways{
                 {"stand", Lies::Stand}, {"flat", Lies::Flat},   {"hang", Lies::Hang},   {"floor", Lies::Floor},
-                {"perch", Lies::Perch}, {"float", Lies::Float}, {"swim", Lies::Swim}, {"crawl", Lies::Crawl}, {"fly", Lies::Fly},
-                {"peek", Lies::Peek}};
+                {"perch", Lies::Perch}, {"float", Lies::Float}, {"swim", Lies::Swim},   {"crawl", Lies::Crawl},
+                {"fly", Lies::Fly},     {"peek", Lies::Peek}};
             auto way = ways.find(cols[5]);
             if (way == ways.end()) {
                 logLine(path + ": \"" + item.label + "\" lies in no known way: \"" + cols[5] + "\"");
@@ -117,7 +117,18 @@ bool readScenes(const std::string& path, std::map<int, SceneRow>& out) {
         if (cols.size() > 4)
             for (const std::string& place : splitList(cols[4])) {
                 size_t colon = place.find(':');
-                row.stock.places[place.substr(0, colon)] = colon == std::string::npos ? 1.0f : std::stof(place.substr(colon + 1));
+                float often = 1;
+                if (colon != std::string::npos) {
+                    const char* text = place.c_str() + colon + 1;
+                    char* end = nullptr;
+                    often = std::strtof(text, &end);
+                    if (end == text || *end != '\0' || !(often > 0 && often <= 1)) {
+                        logLine(path + ": scene " + cols[0] + ": \"" + place +
+                                "\" is not a place with a share from 0 to 1");
+                        return false;
+                    }
+                }
+                row.stock.places[place.substr(0, colon)] = often;
             }
         if (row.stock.places.empty()) {
             logLine(path + ": scene " + cols[0] + " names no places for its things");
@@ -225,7 +236,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> workers;
     for (int w = 0; w < std::max(1, jobs - 1); ++w)
         workers.emplace_back([&] {
-            for (int n = next++; n <= 15; n = next++) makeScene(out, n, catalogue, scenes[n].stock, logo, results[size_t(n - 1)]);
+            for (int n = next++; n <= 15; n = next++)
+                makeScene(out, n, catalogue, scenes[n].stock, logo, results[size_t(n - 1)]);
         });
     bool ok = makeScreens(out, glyphs);
     ok = makeIcons(out, glyphs) && ok;
