@@ -208,6 +208,11 @@ void Tween::advanceTime(double seconds) {
 
 bool Tween::isComplete() const { return started_ && current_ >= total_; }
 
+double Tween::frameDueIn() const {
+    if (isKilled() || isComplete()) return NO_FRAME_DUE;
+    return started_ ? 0.0 : delay_;
+}
+
 DisplayObject* Tween::target() const {
     auto t = target_.lock();
     return t.get();  // kept alive by its owners; null when gone
@@ -227,6 +232,11 @@ void Tween::fireComplete() {
 void DelayedCall::advanceTime(double seconds) {
     if (isKilled()) return;
     current_ = std::min(total_, current_ + std::max(0.0, seconds));
+}
+
+double DelayedCall::frameDueIn() const {
+    if (isKilled() || fired_) return NO_FRAME_DUE;
+    return std::max(0.0, total_ - current_);
 }
 
 void DelayedCall::fire() {
@@ -310,6 +320,14 @@ void Juggler::compact() {
     if (!holes_) return;
     items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
     holes_ = false;
+}
+
+double Juggler::frameDueIn() const {
+    if (isKilled()) return NO_FRAME_DUE;
+    double due = NO_FRAME_DUE;
+    for (const auto& a : items_)
+        if (a && !a->isKilled() && !a->isPaused()) due = std::min(due, a->frameDueIn());
+    return due;
 }
 
 void Juggler::advanceTime(double seconds) {
