@@ -192,21 +192,11 @@ void GameScreen::endMemorise() {
     if (auto memory = std::dynamic_pointer_cast<HOClassMemory>(_HOClass)) memory->setMemoryList(false);
 }
 
+// Down to 0.4 and back up, 2 s each way, until Kill: one tween played back and forth, so the
+// endless pulse makes nothing new as it goes.
 void GameScreen::tweenSkull() {
     if (!lighting) return;
-    auto down = Juggler::main().tween(lighting, 2.0, Transitions::LINEAR);
-    down->fadeTo(0.4f);
-    std::weak_ptr<platform::Image> weak = lighting;
-    down->onComplete([this, weak] {
-        auto l = weak.lock();
-        if (!l || l != lighting) return;
-        auto up = Juggler::main().tween(l, 2.0, Transitions::LINEAR);
-        up->fadeTo(1.0f);
-        up->onComplete([this, weak] {
-            auto l2 = weak.lock();
-            if (l2 && l2 == lighting) tweenSkull();
-        });
-    });
+    Juggler::main().tween(lighting, 2.0, Transitions::LINEAR)->fadeTo(0.4f).setRepeat(-1, true);
 }
 
 void GameScreen::bonusTouch(platform::TouchEvent& event) {

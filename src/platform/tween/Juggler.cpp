@@ -104,6 +104,12 @@ Tween& Tween::setDelay(double seconds) {
     return *this;
 }
 
+Tween& Tween::setRepeat(int count, bool reverse) {
+    repeats_ = std::max(-1, count);
+    reverse_ = reverse;
+    return *this;
+}
+
 Tween& Tween::setTransition(std::string name) {
     transition_ = std::move(name);
     ease_ = Transitions::find(transition_);
@@ -173,6 +179,13 @@ void Tween::advanceTime(double seconds) {
         return;
     }
     double t = std::max(0.0, seconds);
+    if (restartDue_) {
+        restartDue_ = false;
+        current_ = 0;
+        if (repeats_ > 0) --repeats_;
+        if (reverse_)
+            for (Prop& p : props_) std::swap(p.start, p.end);
+    }
     if (delay_ > 0) {
         if (t < delay_) {
             delay_ -= t;
@@ -204,9 +217,10 @@ void Tween::advanceTime(double seconds) {
         auto fn = onUpdate_;  // the callback may replace or drop its own tween
         fn();
     }
+    if (done && repeats_ != 0) restartDue_ = true;
 }
 
-bool Tween::isComplete() const { return started_ && current_ >= total_; }
+bool Tween::isComplete() const { return started_ && current_ >= total_ && !restartDue_; }
 
 double Tween::frameDueIn() const {
     if (isKilled() || isComplete()) return NO_FRAME_DUE;

@@ -63,6 +63,10 @@ public:
     // Any number: `get` reads the start value when the tween starts, `set` writes each step.
     Tween& animate(std::function<float()> get, std::function<void(float)> set, float endValue);
     Tween& setDelay(double seconds);
+    // Plays `count` more times after the first (-1: for ever), back and forth when `reverse`. Each
+    // run starts on the frame after the last one ended, as a tween started from its end would;
+    // onComplete comes after the last.
+    Tween& setRepeat(int count, bool reverse = false);
     Tween& setTransition(std::string name);
     Tween& onUpdate(std::function<void()> fn);
     Tween& onComplete(std::function<void()> fn);
@@ -90,6 +94,8 @@ private:
     std::string transition_;
     std::vector<Prop> props_;
     bool started_ = false;
+    int repeats_ = 0;
+    bool reverse_ = false, restartDue_ = false;
     bool completeFired_ = false;
     bool targetGone_ = false;
     Transitions::Function ease_ = nullptr;
