@@ -279,8 +279,9 @@ void BM_CountUpAllocations(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(tally.frames);
 }
 
-// Eleven seconds of the real loop on ALSA without a sound card, as the game runs on a machine
-// without one; a frame hook makes every frame come and counts what the process allocated meanwhile.
+// The real loop on ALSA without a sound card, as the game runs on a machine without one: after a
+// second to settle, ten seconds in which a frame hook makes every frame come and counts what the
+// process allocated meanwhile.
 void BM_NoSoundCardAllocations(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "alsa", 1);
     GameHarness h;
@@ -290,12 +291,14 @@ void BM_NoSoundCardAllocations(benchmark::State& state) {
     auto& app = App::instance();
     FrameTally tally;
     for (auto _ : state) {
-        Counts last = Counts::now();
+        bool counting = false;
+        Counts last;
         app.addFrameHook(&tally, [&](double) {
             const Counts now = Counts::now();
-            tally.add(now - last);
+            if (counting) tally.add(now - last);
             last = now;
         });
+        app.setTimeout(1.0, [&] { counting = true; });
         app.setTimeout(11.0, [&] { app.quit(); });
         app.run();
         app.removeFrameHook(&tally);
