@@ -42,13 +42,14 @@ double untilClipMoves(double at, double speed) {
 double untilMaskMoves(const platform::DisplayObject& owner, const platform::Quad& mask, bool vertical, double speed) {
     const platform::Point scale = platform::App::instance().drawnScale();
     auto drawn = [&](float along) -> double {
-        const platform::Point p = owner.localToGlobal(vertical ? platform::Point{mask.x(), along} : platform::Point{along, mask.y()});
+        const platform::Point local = vertical ? platform::Point{mask.x(), along} : platform::Point{along, mask.y()};
+        const platform::Point p = owner.localToGlobal(local);
         return vertical ? p.y * scale.y : p.x * scale.x;
     };
     const float lead = vertical ? mask.y() : mask.x();
     const float size = vertical ? mask.height() : mask.width();
-    const double perPixel = drawn(lead + 1) - drawn(lead);
-    return std::min(untilClipMoves(drawn(lead), speed * perPixel), untilClipMoves(drawn(lead + size), speed * perPixel));
+    const double drawnSpeed = speed * (drawn(lead + 1) - drawn(lead));
+    return std::min(untilClipMoves(drawn(lead), drawnSpeed), untilClipMoves(drawn(lead + size), drawnSpeed));
 }
 
 }  // namespace
@@ -122,7 +123,8 @@ double GameScreen::onUpdateDueIn() const {
         // The countdown shows whole seconds; the frame after its end closes the dialog.
         return memorizeDuration < 0 ? 0 : memorizeDuration - std::floor(memorizeDuration);
     }
-    if (AdsClass::onCheckConnection || gameDuration < 0) return 0;  // the probe counts frames; a time-out waits for a landing
+    // The probe's time-out counts frames; a time-out waits for a find to land.
+    if (AdsClass::onCheckConnection || gameDuration < 0) return 0;
     double due = NO_FRAME_DUE;
     if (clockRuns()) {
         const double rate = bonusLevel && !TGlobalClass::arcadeMode ? 3 : 1;
