@@ -240,6 +240,14 @@ struct FrameTally {
 
 constexpr int GAME_FRAMES = 600;  // ten seconds of the frame clock
 
+// GLOAM_BENCH_WINDOW=1 (with SDL_VIDEODRIVER=x11): a real window, so that showing each frame
+// counts too.
+GameHarness::Options harnessOptions() {
+    GameHarness::Options options;
+    options.window = std::getenv("GLOAM_BENCH_WINDOW") != nullptr;
+    return options;
+}
+
 bool bootInto(benchmark::State& state, GameHarness& h, const std::string& name) {
     countSdlAllocations();
     if (gamestates::bootWithProfile(h) && gamestates::enter(h, name)) return true;
@@ -248,7 +256,7 @@ bool bootInto(benchmark::State& state, GameHarness& h, const std::string& name) 
 }
 
 void BM_GameFrameAllocations(benchmark::State& state, const std::string& name) {
-    GameHarness h;
+    GameHarness h(harnessOptions());
     if (!bootInto(state, h, name)) return;
     FrameTally tally;
     for (auto _ : state) {
@@ -263,7 +271,7 @@ void BM_GameFrameAllocations(benchmark::State& state, const std::string& name) {
 
 // The score counting up after a big win, in a level at rest: every frame a new text.
 void BM_CountUpAllocations(benchmark::State& state) {
-    GameHarness h;
+    GameHarness h(harnessOptions());
     if (!bootInto(state, h, "ClassicAtRest")) return;
     FrameTally tally;
     for (auto _ : state) {
@@ -284,7 +292,7 @@ void BM_CountUpAllocations(benchmark::State& state) {
 // process allocated meanwhile.
 void BM_NoSoundCardAllocations(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "alsa", 1);
-    GameHarness h;
+    GameHarness h(harnessOptions());
     const bool up = bootInto(state, h, "Title");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!up) return;
@@ -309,7 +317,7 @@ void BM_NoSoundCardAllocations(benchmark::State& state) {
 struct Registration {
     Registration() {
         gamestates::useBuildData();
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        if (!std::getenv("GLOAM_BENCH_WINDOW")) setenv("SDL_VIDEODRIVER", "dummy", 0);
         for (const char* s : {"Title", "ClassicAtRest", "StartDialogOpen", "ClassicZoomed", "Match3", "MagicLens", "Night"})
             benchmark::RegisterBenchmark(("BM_GameFrameAllocations/" + std::string(s)).c_str(), BM_GameFrameAllocations,
                                          std::string(s))
