@@ -54,6 +54,12 @@ int& counter(unsigned int id) {
     return c[id];
 }
 
+int countOne(unsigned int id) {
+    int& c = counter(id);
+    c = TPlayer::grown(c, 1);
+    return c;
+}
+
 bool isUnlocked(unsigned int id) {
     auto& u = player().unlocked;
     if (u.size() < static_cast<std::size_t>(Achievement::COUNT)) u.resize(Achievement::COUNT, false);
@@ -145,7 +151,7 @@ void Achievement::unlock(unsigned int id) {
 }
 
 void Achievement::countLogoFound() {
-    const int c = ++counter(FABULOUS_FAN);
+    const int c = countOne(FABULOUS_FAN);
     if (c >= ALL_TARGET[FABULOUS_FAN] && !isUnlocked(FABULOUS_FAN)) {
         unlock(FABULOUS_FAN);
     } else {
@@ -159,7 +165,7 @@ void Achievement::countLevelBuilt() {
 }
 
 void Achievement::countItemFound(bool partOfGroup) {
-    const int c = ++counter(ITEM_HUNTER);
+    const int c = countOne(ITEM_HUNTER);
     if (isUnlocked(ITEM_HUNTER)) return;
     if (c >= ALL_TARGET[ITEM_HUNTER]) {
         unlock(ITEM_HUNTER);
@@ -173,7 +179,7 @@ void Achievement::countLevelAdvance(bool arcade, int gameMode, bool hintUsed, in
         unlock(SURVIVOR);
     }
     if (arcade && gameMode == ConstClass::MEMORY_MODE && !hintUsed && !isUnlocked(GET_SMARTER)) {
-        const int c = ++counter(GET_SMARTER);
+        const int c = countOne(GET_SMARTER);
         if (c >= ALL_TARGET[GET_SMARTER]) {
             unlock(GET_SMARTER);
         } else if (c % 5 == 0) {
@@ -181,7 +187,7 @@ void Achievement::countLevelAdvance(bool arcade, int gameMode, bool hintUsed, in
         }
     }
     if (arcade && !hintUsed && !isUnlocked(HARDCORE)) {
-        const int c = ++counter(HARDCORE);
+        const int c = countOne(HARDCORE);
         if (c >= ALL_TARGET[HARDCORE]) {
             unlock(HARDCORE);
         } else if (c % 5 == 0) {
@@ -193,7 +199,7 @@ void Achievement::countLevelAdvance(bool arcade, int gameMode, bool hintUsed, in
 void Achievement::countMatch3Built() { counter(PUZZLE_LOVER) = 0; }
 
 void Achievement::countTileRemoved() {
-    const int c = ++counter(PUZZLE_LOVER);
+    const int c = countOne(PUZZLE_LOVER);
     if (c >= ALL_TARGET[PUZZLE_LOVER] && !isUnlocked(PUZZLE_LOVER)) unlock(PUZZLE_LOVER);
 }
 

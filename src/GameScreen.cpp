@@ -23,8 +23,6 @@ using namespace GameScreenHelpers;
 
 namespace {
 
-constexpr int ARCADE_LEVELS = 150;
-
 pugi::xml_node levelAt(const pugi::xml_document* doc, int n) {
     if (!doc || n < 1) return {};
     int i = 0;
@@ -112,7 +110,7 @@ bool GameScreen::validateLevelList(const pugi::xml_document& doc, std::string* e
             return fail(where + "mode code \"" + code + "\" names no round");
         if (TGlobalClass::getHOMode(l) == 0) return fail(where + "mode code \"" + code + "\" names no list style");
     }
-    if (n != ARCADE_LEVELS) return fail("it holds " + std::to_string(n) + " levels, not 150");
+    if (n != TPlayer::ARCADE_LEVELS) return fail("it holds " + std::to_string(n) + " levels, not 150");
     return true;
 }
 
@@ -161,7 +159,7 @@ void GameScreen::Start() {
         hintTimer = recoverTime;
         gameDuration = TGlobalClass::getGameDuration();
     }
-    if (TGlobalClass::loadGame) currentLevelArcade = std::clamp(player.currentLevelArcade, 1, ARCADE_LEVELS);
+    if (TGlobalClass::loadGame) currentLevelArcade = std::clamp(player.currentLevelArcade, 1, TPlayer::ARCADE_LEVELS);
 
     std::string sets = "A";
     if (arcade) {

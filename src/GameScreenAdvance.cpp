@@ -29,7 +29,7 @@ void GameScreen::onLevelComplete() {
     const int mode = TGlobalClass::gameMode;
     const bool arcade = TGlobalClass::arcadeMode;
     auto& player = TSaveGame::currentPlayer;
-    ++currentLevelSurvival;
+    currentLevelSurvival = TPlayer::grown(currentLevelSurvival, 1);
     // The mini-game has no hint of its own: its advance counts by the hidden-object level before
     // it, whose hint use the flag still holds until the next level is built.
     Achievement::countLevelAdvance(arcade, mode, usingHint, currentLevelSurvival);
@@ -66,7 +66,7 @@ void GameScreen::setBonusScore() {
     const int mode = TGlobalClass::gameMode;
     if (mode == ConstClass::EXPRESS_MODE || mode == ConstClass::MATCH3_MODE || TGlobalClass::relaxModeOn) return;
     bonusScore = gameDuration > 1 ? static_cast<int>(gameDuration * 20) : 0;
-    ScoreManager::totalScore += bonusScore;
+    ScoreManager::totalScore = TPlayer::grown(ScoreManager::totalScore, bonusScore);
     ScoreManager::updatingScore = true;
     TSaveGame::save();
 }

@@ -39,6 +39,9 @@ bool HOClassClassic::listable(int k) const {
 void HOClassClassic::setUnusedIfEmpty() {
     auto& pool = TGlobalClass::unusedItemArClassic;
     if (!pool) pool = std::make_shared<IntList>();
+    // A stored pool may name items this scene file does not have as normal items.
+    const int n = static_cast<int>(itemHOAr.size());
+    std::erase_if(*pool, [&](int k) { return k < 0 || k >= n || itemTypeAr[k] != AS_HO_OBJECT_ID; });
     auto open = [this](int k) { return listable(k); };
     if (std::any_of(pool->begin(), pool->end(), open)) return;
     // A Half Baked bonus level can inherit a pool holding only items it never lists; those stay.

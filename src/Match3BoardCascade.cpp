@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "TPlayer.h"
+
 // ---- cascade ----------------------------------------------------------------------------------
 
 void Match3Board::awardMoves(int moves, Match3Step& step) {
-    totalMoveLeft_ += moves;
+    totalMoveLeft_ = TPlayer::grown(totalMoveLeft_, moves, TPlayer::MOVES_MAX);
     step.bonusMoves.push_back(moves);
 }
 
@@ -121,7 +123,7 @@ void Match3Board::addNewPieces(Match3Step& step) {
             pop.k = k;
             for (int i = 0; i < TARGET_COUNT; ++i) {
                 if (targetType_[i] != t.type) continue;
-                targetCurrent_[i] += t.value;
+                targetCurrent_[i] = TPlayer::grown(targetCurrent_[i], t.value);
                 pop.targetSlot = i;
                 pop.points += pointsFor(t);
                 if (targetCurrent_[i] >= targetTotal_[i]) targetFulfilled_[i] = true;

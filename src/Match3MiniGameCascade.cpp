@@ -161,7 +161,7 @@ void Match3MiniGame::nextLevel() {
     player.startedMatch3 = false;
     convertedBonus = board_.completionBonus();
     ScoreManager::updateScore(convertedBonus);
-    ++match3Level;
+    match3Level = TPlayer::grown(match3Level, 1, TPlayer::MATCH3_LEVELS);
     player.match3Level = match3Level;
     TSaveGame::save(player.playerIdx);
 

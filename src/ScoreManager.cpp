@@ -30,7 +30,7 @@ void ScoreManager::initScore(int x, int y) {
 }
 
 void ScoreManager::updateScore(int points) {
-    totalScore += points;
+    totalScore = TPlayer::grown(totalScore, points);
     updatingScore = true;
 }
 

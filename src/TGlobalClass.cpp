@@ -260,7 +260,8 @@ bool TGlobalClass::CheckBonusAvailable() { return true; }
 void TGlobalClass::BonusStart() {}
 
 void TGlobalClass::BonusSuccess(int n) {
-    TSaveGame::currentPlayer.starEarned += n;
+    auto& stars = TSaveGame::currentPlayer.starEarned;
+    stars = TPlayer::grown(stars, n);
     const auto& wd = _windowDisplay;
     if (!wd) return;
     if (n == 3 && wd->activeState != TWindowState::ARCADE_COMPLETE_ALL && wd->widgetNotifInfo) {

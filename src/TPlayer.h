@@ -21,6 +21,21 @@ class TPlayer {
 public:
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+    // How far the numbers of a profile go. The save is read within these and play grows nothing
+    // past them. COUNT_MAX (scores, stars, counters, Survival levels) is far beyond any real
+    // play, and small enough that two of them added stay within an int.
+    static constexpr int COUNT_MAX = 1'000'000'000;
+    static constexpr int ARCADE_LEVELS = 150;
+    static constexpr int MATCH3_LEVELS = 30;  // levels 4, 9, ..., 149
+    // Match-3 moves left; a hundred points each at the end of a play.
+    static constexpr int MOVES_MAX = 10'000;
+
+    // value + add, held at `high`: what grows a stored number never wraps it.
+    static constexpr int grown(int value, int add, int high = COUNT_MAX) {
+        const long long sum = static_cast<long long>(value) + add;
+        return sum > high ? high : static_cast<int>(sum);
+    }
+
     // Identity. An empty name means no profile.
     std::string name;
     int playerIdx = 0;

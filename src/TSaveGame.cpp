@@ -1,5 +1,6 @@
 #include "TSaveGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -217,6 +218,102 @@ template <SaveKind K> StoreValue packSlots(const SaveSlots<K>& slots) {
     return StoreValue(std::move(out));
 }
 
+// What a stored number may hold for its use. One outside takes the nearest bound where that keeps
+// the most of the player's progress (scores, stars, levels, counts), else `instead`: a scene or a
+// list style has no nearer meaning, and a clock out of range is not kept (the resume starts a full
+// one). In a list, a number that cannot take its nearest bound costs the whole list.
+struct NumberRange {
+    double low;
+    double high;
+    bool nearest;
+    double instead = 0;
+    bool (*allowed)(double) = nullptr;  // a finer test within low..high
+};
+
+bool listStyle(double v) {
+    return v == 0 || (v >= ConstClass::PICTURE_MODE && v <= ConstClass::WORDANAGRAM_MODE) ||
+           (v >= ConstClass::HALFBAKED_MODE && v <= ConstClass::NIGHT_MODE);
+}
+
+constexpr double COUNT_MAX = TPlayer::COUNT_MAX;
+constexpr double LAST_SCENE = 14;
+constexpr double CLOCK_MAX = 300;  // Survival's, the longest clock
+// A clock that ran out stops within a frame below zero; it is kept so, and read as run out.
+constexpr double CLOCK_MIN = -1;
+constexpr double HINT_MAX = 60;  // past the longest recharge (35 s) and what finds add to it
+constexpr int TILE_KINDS = 10;
+constexpr double MATCH3_ITEMS = 150;  // items of the largest play's targets together
+
+struct KeyRange {
+    std::string_view key;
+    bool prefix;  // every mode's key of the family
+    NumberRange range;
+};
+
+// The item lists and pools name scene items and are checked against the scene where they are
+// used; arcadeProgress is read by nothing. Their numbers are taken as stored.
+constexpr KeyRange KEY_RANGES[] = {
+    {"score", true, {0, COUNT_MAX, true}},
+    {"initScore", false, {0, COUNT_MAX, true}},
+    {"starEarned", false, {0, COUNT_MAX, true}},
+    {"currentLevelArcade", false, {0, TPlayer::ARCADE_LEVELS, true}},
+    {"currentLevelSurvival", false, {0, COUNT_MAX, true}},
+    // Lowered once per find also by rounds that never set it; a resume counts it afresh.
+    {"totalItemsArcade", false, {-COUNT_MAX, COUNT_MAX, true}},
+    {"totalItemsClassic", false, {-COUNT_MAX, COUNT_MAX, true}},
+    {"achievementCounter", false, {0, COUNT_MAX, true}},
+    {"selectedPack", true, {0, LAST_SCENE, false}},
+    {"gameDifficulty", true, {ConstClass::CASUAL_DIFFICULTY, ConstClass::CHALLENGE_DIFFICULTY, true}},
+    {"HOMode", true, {0, ConstClass::NIGHT_MODE, false, 0, listStyle}},
+    {"gameDuration", true, {CLOCK_MIN, CLOCK_MAX, false, TPlayer::NaN}},
+    {"hintTimer", true, {0, HINT_MAX, false, TPlayer::NaN}},
+    {"match3Level", false, {0, TPlayer::MATCH3_LEVELS, true}},
+    {"totalMoveLeftMatch3", false, {0, TPlayer::MOVES_MAX, true}},
+    {"targetTotalItemMatch3", false, {0, MATCH3_ITEMS, true}},
+    {"targetMaxChanceMatch3", false, {0, 100, true}},  // percent
+    {"targetMinTargetMatch3", false, {0, MATCH3_ITEMS / 10, true}},  // in tens
+    {"tileTypeMatch3", false, {1, TILE_KINDS, false}},
+    {"targetTypeMatch3", false, {1, TILE_KINDS, false}},
+    {"availableTypeMatch3", false, {1, TILE_KINDS, false}},
+    {"targetTotalMatch3", false, {10, MATCH3_ITEMS, true}},
+    {"targetCurrentMatch3", false, {0, COUNT_MAX, true}},
+};
+
+const NumberRange* rangeOf(std::string_view key) {
+    for (const auto& r : KEY_RANGES) {
+        if (r.prefix ? key.substr(0, r.key.size()) == r.key : key == r.key) return &r.range;
+    }
+    return nullptr;
+}
+
+bool inRange(double v, const NumberRange& r) { return v >= r.low && v <= r.high && (!r.allowed || r.allowed(v)); }
+
+// Holds what was read for a key within the key's range; `bounded` tells that it had to. False
+// when it cannot be held and the slot keeps its default.
+bool holdWithin(int& v, const NumberRange& r, bool& bounded) {
+    if (inRange(v, r)) return true;
+    bounded = true;
+    v = static_cast<int>(r.nearest ? std::clamp<double>(v, r.low, r.high) : r.instead);
+    return true;
+}
+bool holdWithin(double& v, const NumberRange& r, bool& bounded) {
+    // Not-a-number is what a record holds for a clock never kept; the getters start a full one.
+    if (!std::isfinite(v) || inRange(v, r)) return true;
+    bounded = true;
+    v = r.nearest ? std::clamp(v, r.low, r.high) : r.instead;
+    return true;
+}
+bool holdWithin(std::vector<int>& list, const NumberRange& r, bool& bounded) {
+    for (int& v : list) {
+        if (inRange(v, r)) continue;
+        bounded = true;
+        if (!r.nearest) return false;
+        v = static_cast<int>(std::clamp<double>(v, r.low, r.high));
+    }
+    return true;
+}
+template <class T> bool holdWithin(T&, const NumberRange&, bool&) { return true; }
+
 // What reading one key into its slot array found.
 struct SlotsRead {
     std::array<bool, 5> taken{};  // the slots that took a stored value
@@ -224,8 +321,8 @@ struct SlotsRead {
 };
 
 // Reads one key into its slot array. Only an array of exactly five is taken; within it a null
-// element keeps the slot's default, and an element of the wrong shape keeps it too. A fault is
-// logged once per key.
+// element keeps the slot's default, and an element of the wrong shape keeps it too; numbers are
+// held within the key's range. A fault is logged once per key.
 template <SaveKind K>
 SlotsRead readSlots(const platform::LocalStore& store, const char* key, SaveSlots<K>& slots) {
     SlotsRead read;
@@ -237,23 +334,25 @@ SlotsRead readSlots(const platform::LocalStore& store, const char* key, SaveSlot
         read.faulty = true;
         return read;
     }
+    const NumberRange* range = rangeOf(key);
     const auto& in = v.asList();
-    bool damaged = false, mended = false;
+    bool damaged = false, mended = false, bounded = false;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (in[i].isNull()) continue;
         typename SaveKindType<K>::type value{};
-        if (KindOps<K>::fromStore(in[i], value, mended)) {
-            slots[i] = std::move(value);
-            read.taken[i] = true;
-        } else {
+        if (!KindOps<K>::fromStore(in[i], value, mended)) {
             damaged = true;
+            continue;
         }
+        if (range && !holdWithin(value, *range, bounded)) continue;
+        slots[i] = std::move(value);
+        read.taken[i] = true;
     }
-    if (damaged || mended) {
-        platform::log::warn("save store '" + store.name() + "': key '" + key +
-                            "' has slots of the wrong type; their defaults kept");
-    }
-    read.faulty = damaged || mended;
+    std::string faults;
+    if (damaged || mended) faults = "slots of the wrong type; their defaults kept";
+    if (bounded) faults += std::string(faults.empty() ? "" : ", and ") + "numbers out of range; held within it";
+    if (!faults.empty()) platform::log::warn("save store '" + store.name() + "': key '" + key + "' has " + faults);
+    read.faulty = damaged || mended || bounded;
     return read;
 }
 

@@ -72,6 +72,15 @@ Match3MiniGame* match3Screen() { return vorn::Global::getInstance()->_match3Scre
 bool onPlayScreen() { return vorn::Global::getInstance()->currentSceneID == vorn::Global::GAMESCREEN_ID; }
 bool onMatch3Screen() { return vorn::Global::getInstance()->currentSceneID == vorn::Global::MATCH3SCREEN_ID; }
 
+// The campaign's level after the one just won or skipped; the play screen keeps it when it is there.
+int nextArcadeLevel() {
+    auto* gs = playScreen();
+    const int level = gs ? gs->currentLevelArcade : TSaveGame::currentPlayer.currentLevelArcade;
+    const int next = TPlayer::grown(level, 1, TPlayer::ARCADE_LEVELS);
+    if (gs) gs->currentLevelArcade = next;
+    return next;
+}
+
 void playSound(const char* name) {
     if (auto& sound = vorn::Global::getInstance()->_soundAsset) sound->playSFX(name);
 }
@@ -297,7 +306,7 @@ int TWindowDisplay::recordArcadeWin(bool match3) {
     p.initScore = ScoreManager::totalScore;
     TSaveGame::save();
     if (!match3) playSound("level_complete");
-    const int level = gs ? ++gs->currentLevelArcade : p.currentLevelArcade + 1;
+    const int level = nextArcadeLevel();
     p.scoreArcade = ScoreManager::totalScore;
     p.currentLevelArcade = level;
     p.forceNewGame = true;  // the next start sets this level up afresh
@@ -588,12 +597,12 @@ void TWindowDisplay::skipMiniGame() {
     p.startedMatch3 = false;
     ScoreManager::score = p.initScore;
     ScoreManager::totalScore = p.initScore;
-    const int games = (m3 ? m3->match3Level : p.match3Level) + 1;
+    const int games = TPlayer::grown(m3 ? m3->match3Level : p.match3Level, 1, TPlayer::MATCH3_LEVELS);
     if (m3) m3->match3Level = games;
     p.match3Level = games;
     // The level after the mini-game is recorded before the save, so a crash right after the
     // skip continues there and never replays the skipped mini-game.
-    const int level = gs ? ++gs->currentLevelArcade : p.currentLevelArcade + 1;
+    const int level = nextArcadeLevel();
     p.currentLevelArcade = level;
     p.scoreArcade = p.initScore;
     p.forceNewGame = true;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <fstream>
+#include <string_view>
 
 #include "StateTestFixture.h"
 
@@ -54,9 +55,29 @@ bool same(const PoolListPtr& a, const PoolListPtr& b) {
     return true;
 }
 
+// Numbers that stand for a choice, a scene or a level are read only within their range: these
+// keys get a value of it, still distinct from most of their neighbours.
+template <class T> void narrow(std::string_view, T&) {}
+void narrow(std::string_view key, int& f) {
+    static const struct {
+        std::string_view prefix;
+        int low, span;
+    } ranges[] = {{"gameDifficulty", 0, 3},         {"selectedPack", 0, 15},          {"HOMode", 30, 4},
+                  {"currentLevelArcade", 1, 150},   {"match3Level", 0, 31},           {"targetMaxChanceMatch3", 0, 101},
+                  {"targetMinTargetMatch3", 0, 16}, {"targetTotalItemMatch3", 0, 151}};
+    for (const auto& r : ranges)
+        if (key.substr(0, r.prefix.size()) == r.prefix) f = r.low + f % r.span;
+}
+void narrow(std::string_view key, std::vector<int>& f) {
+    if (key == "targetTotalMatch3")
+        for (int& v : f) v += 10;
+}
+
 void fillProfile(TPlayer& p) {
     int n = 1;
-#define FILL(kind, key, store, member) fill<SaveKind::kind>(p.member, n);
+#define FILL(kind, key, store, member) \
+    fill<SaveKind::kind>(p.member, n);  \
+    narrow(#key, p.member);
     TSAVEGAME_PROFILE_KEYS(FILL)
 #undef FILL
 }
