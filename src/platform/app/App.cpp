@@ -271,14 +271,16 @@ bool App::waitForEvents(double seconds) {
     // bring a frame with nothing to do.
     const double ms = std::clamp(std::ceil(seconds * 1000.0) + 1.0, 0.0, 1e9);
     if (m.sleepsInWait) return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0;
-    // Other drivers would have SDL look every millisecond: look once a frame period instead.
-    const Uint64 start = SDL_GetTicks64();
+    // Other drivers would have SDL look every millisecond: look once a frame period instead, on
+    // the clock the frame steps are measured by.
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double end = static_cast<double>(SDL_GetPerformanceCounter()) + ms * freq / 1000.0;
     for (;;) {
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-        const double left = ms - static_cast<double>(SDL_GetTicks64() - start);
+        const double left = (end - static_cast<double>(SDL_GetPerformanceCounter())) * 1000.0 / freq;
         if (left <= 0) return false;
-        SDL_Delay(static_cast<Uint32>(std::min(left, 1000.0 / m.frameRate)));
+        SDL_Delay(static_cast<Uint32>(std::ceil(std::min(left, 1000.0 / m.frameRate))));
     }
 }
 
