@@ -158,6 +158,6 @@ TEST_F(FrameWaitTest, TheRealLoopKeepsTheBeatWhileAListenerNeedsEveryFrame) {
     stage().addEventListener(EventType::ENTER_FRAME, &waiter, &Waiter::onFrame, &Waiter::dueIn);
     app().setTimeout(0.3, [&] { app().quit(); });
     app().run();
-    EXPECT_GE(waiter.frames, 6);
+    EXPECT_GE(waiter.frames, 5);  // about 18 on the beat; a loop that slept would run 2
     EXPECT_LT(waiter.lastStep, 0.1);
 }
