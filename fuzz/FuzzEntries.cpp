@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "TGlobalClass.h"
 #include "TWindow.h"
+#include "platform/app/RendererChoice.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
@@ -148,11 +149,25 @@ void textInput(const uint8_t* data, std::size_t size) {
     input.setText(typed);
 }
 
+void rendererMemory(const uint8_t* data, std::size_t size) {
+    quiet();
+    // The same bytes as the remembered renderer and as a probe process's answer.
+    const std::string t = text(data, size);
+    const auto remembered = platform::renderer::parseRemembered(t);
+    // What was accepted is exactly what would be written for it.
+    if (remembered && platform::renderer::format(*remembered) != t) __builtin_trap();
+    platform::renderer::Facts facts;
+    facts.graphicsDevice = true;
+    facts.remembered = t;
+    facts.probed = platform::renderer::parseProbe(t);
+    (void)platform::renderer::plan(facts);
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> list = {
         {"local_store", localStore},   {"level_list", levelList},           {"language_file", languageFile},
         {"settings", settings},        {"scene_items", sceneItems},         {"atlas_xml", atlasXml},
-        {"particle_config", particleConfig}, {"text_input", textInput}};
+        {"particle_config", particleConfig}, {"text_input", textInput},     {"renderer_memory", rendererMemory}};
     return list;
 }
 

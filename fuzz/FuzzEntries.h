@@ -18,6 +18,7 @@ void sceneItems(const uint8_t* data, std::size_t size);
 void atlasXml(const uint8_t* data, std::size_t size);
 void particleConfig(const uint8_t* data, std::size_t size);
 void textInput(const uint8_t* data, std::size_t size);
+void rendererMemory(const uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // also the corpus folder's name

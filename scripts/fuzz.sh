@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 DATA="$(realpath "$1")"
 SECONDS_EACH="${FUZZ_SECONDS:-30}"
-TARGETS=(local_store level_list language_file settings scene_items atlas_xml particle_config text_input)
+TARGETS=(local_store level_list language_file settings scene_items atlas_xml particle_config text_input renderer_memory)
 export CC=clang CXX=clang++
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOAMSTEAD_FUZZ=ON -DGLOAMSTEAD_TESTS=OFF \
   -DGLOAMSTEAD_BENCH=OFF -DGLOAMSTEAD_DATA_DIR="$DATA" >/dev/null

@@ -5,6 +5,7 @@
 #include "AdsClass.h"
 #include "GameScreen.h"
 #include "Match3MiniGame.h"
+#include "NoticeBanner.h"
 #include "Settings.h"
 #include "TGlobalClass.h"
 #include "TSaveGame.h"
@@ -73,6 +74,7 @@ void Game::setUp() {
     }
     // The store counts slots from 1, loadPlayer from 0.
     if (TSaveGame::lastPlayer > 0) TSaveGame::loadPlayer(TSaveGame::lastPlayer - 1);
+    TSaveGame::startUpDone();
 
     TGlobalClass::_windowDisplay = std::make_shared<TWindowDisplay>();
     TGlobalClass::_windowDisplay->loadAssets();
@@ -91,6 +93,8 @@ void Game::setUp() {
 
     addChild(_loading);
     addChild(_loading2);
+    _saveNotice = NoticeBanner::create();
+    addChild(_saveNotice);
 
     // The monitor is drawn by the app above everything, the overlay included.
     if (Settings::showStats == "true") platform::App::instance().showStats(true);
@@ -150,6 +154,7 @@ void Game::setLoadingText(const std::string& text) {
 }
 
 void Game::onEnterFrame(platform::EnterFrameEvent&) {
+    if (const std::string notice = TSaveGame::takeSaveNotice(); !notice.empty() && _saveNotice) _saveNotice->show(notice);
     if (pauseGame) return;
     vorn::gameEngine* engine = _global->_gameEngine;
     if (engine->_currentScreen) engine->_currentScreen->Update();
@@ -231,6 +236,7 @@ void Game::onActivate(platform::Event&) {
 
 void Game::onClose(platform::Event&) {
     suspendSaves(false);
+    TSaveGame::saveBeforeClose();
     platform::App::instance().quit();
 }
 

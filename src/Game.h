@@ -7,6 +7,8 @@
 #include "platform/display/TextField.h"
 #include "platform/input/KeyboardEvent.h"
 
+class NoticeBanner;
+
 namespace vorn {
 class Global;
 class Screen;
@@ -43,6 +45,8 @@ public:
     std::shared_ptr<platform::Sprite> _container;
     platform::QuadPtr _loading;
     platform::TextFieldPtr _loading2;
+    // Over everything, the fade included: what the player must know of saving.
+    std::shared_ptr<NoticeBanner> _saveNotice;
     // True from the app's deactivation to its activation: the frame loop does nothing.
     bool pauseGame = false;
     double tMusicVolume = 1;

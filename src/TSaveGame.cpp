@@ -16,6 +16,10 @@ int TSaveGame::lastPlayer = 0;
 platform::LocalStorePtr TSaveGame::_saveGame;
 platform::LocalStorePtr TSaveGame::_saveGameNewFeature;
 uint64_t TSaveGame::profileSerial_ = 0;
+bool TSaveGame::startingUp_ = false;
+uint64_t TSaveGame::writesAtStart_ = 0;
+uint64_t TSaveGame::writesSeen_ = 0;
+platform::LocalStore::WriteFault TSaveGame::failureTold_ = platform::LocalStore::WriteFault::NONE;
 
 #define TSAVEGAME_DEFINE_SLOTS(kind, key, store, ...) SaveSlots<SaveKind::kind> TSaveGame::key{};
 TSAVEGAME_PROFILE_KEYS(TSAVEGAME_DEFINE_SLOTS)
@@ -484,6 +488,9 @@ void TSaveGame::resetSlot(int n) {
 
 void TSaveGame::init() {
     openStores();
+    startingUp_ = true;
+    writesAtStart_ = writesSeen_ = platform::LocalStore::lastWrite().finished;
+    failureTold_ = platform::LocalStore::WriteFault::NONE;
     currentPlayer = TPlayer();
     lastPlayer = 0;
     for (int n = 0; n < SLOTS; ++n) setSlotDefaults(n, false);
@@ -529,11 +536,15 @@ void TSaveGame::loadAll() {
 std::string TSaveGame::damageNotice() {
     using State = platform::LocalStore::OpenState;
     std::string found, kept;
-    bool blocked = false;
+    bool blocked = false, restored = false, mixed = false;
     for (const auto* store : {_saveGame.get(), _saveGameNewFeature.get()}) {
         if (!store) continue;
         switch (store->openState()) {
             case State::SET_ASIDE: kept += "\n" + store->setAsidePath(); break;
+            case State::RESTORED:
+                restored = true;
+                if (!store->setAsidePath().empty()) kept += "\n" + store->setAsidePath();
+                break;
             case State::BLOCKED:
                 blocked = true;
                 found += "\n" + store->filePath();
@@ -542,11 +553,21 @@ std::string TSaveGame::damageNotice() {
                 if (!store->keptCopyPath().empty()) kept += "\n" + store->keptCopyPath();
                 break;
         }
+        if (!store->keptPreviousPath().empty()) kept += "\n" + store->keptPreviousPath();
+        mixed = mixed || store->fromDifferentSaves();
     }
     std::string notice;
+    if (restored) {
+        notice = "Your last save was damaged; the one before it was restored.";
+    } else if (mixed) {
+        notice = "Your saved games come from two different saves, which could not be brought back to one.\n"
+                 "The game goes on with them as they are.";
+    }
     if (!kept.empty()) {
-        notice = "Your saved games could not be read whole.\nThe game goes on with what could be read; "
-                 "the files as they were found are kept here:" + kept;
+        notice += notice.empty() ? "Your saved games could not be read whole.\nThe game goes on with what could be read; "
+                                   "the files as they were found are kept here:"
+                                 : "\nThe files as they were found are kept here:";
+        notice += kept;
     }
     if (blocked) {
         notice += std::string(notice.empty() ? "" : "\n\n") +
@@ -557,10 +578,37 @@ std::string TSaveGame::damageNotice() {
 
 void TSaveGame::writeBackRepaired() {
     using State = platform::LocalStore::OpenState;
-    const bool repaired = (_saveGame && _saveGame->openState() == State::REPAIRED) ||
-                          (_saveGameNewFeature && _saveGameNewFeature->openState() == State::REPAIRED);
+    bool writeBack = false;
+    for (const auto* store : {_saveGame.get(), _saveGameNewFeature.get()})
+        writeBack = writeBack || (store && (store->openState() == State::REPAIRED || store->fromDifferentSaves()));
     // With a profile active, loading it saves anyway.
-    if (repaired && lastPlayer == 0) writeStores();
+    if (writeBack && lastPlayer == 0) writeStores();
+}
+
+void TSaveGame::startUpDone() { startingUp_ = false; }
+
+std::string TSaveGame::takeSaveNotice() {
+    using Fault = platform::LocalStore::WriteFault;
+    const platform::LocalStore::WriteReport report = platform::LocalStore::lastWrite();
+    if (report.finished == writesSeen_) return {};
+    writesSeen_ = report.finished;
+    if (report.fault == failureTold_) return {};
+    failureTold_ = report.fault;
+    if (report.fault == Fault::NONE) return "Saving works again: your progress is saved.";
+    return report.fault == Fault::DISK_FULL ? "Your progress can't be saved: the disk is full."
+                                            : "Your progress can't be saved: the save folder can't be written.";
+}
+
+void TSaveGame::saveBeforeClose() {
+    if (!_saveGame || platform::LocalStore::waitForWrites()) return;
+    if (platform::LocalStore::lastWrite().finished == writesAtStart_) return;  // not this run's
+    saveAll();
+    if (platform::LocalStore::waitForWrites()) {
+        platform::log::info("the progress that could not be saved before was saved as the game closed");
+        return;
+    }
+    platform::log::error("the game closes with progress of this run that could not be saved to " +
+                         platform::LocalStore::saveDir());
 }
 
 void TSaveGame::loadPlayer(int n) {
@@ -616,12 +664,12 @@ void TSaveGame::writeStores() {
 #undef TSAVEGAME_PUT
     _saveGame->set("lastPlayer", StoreValue(static_cast<int32_t>(lastPlayer)));
     // One commit writes both stores. The frame only encodes them; the disk work is the store's
-    // writer thread's, and a failure there is logged from there. The values stay in memory; the
-    // next save writes them again.
+    // writer thread's, and a failure there is logged from there and told to the player by the
+    // game (takeSaveNotice). The values stay in memory; the next save writes them again.
     std::string failed = "save stores '" + _saveGame->name() + "' and '" + _saveGameNewFeature->name() +
                          "' could not be written to " + platform::LocalStore::saveDir() +
                          "; progress is kept in memory and written at the next save";
-    if (!_saveGame->flushInBackground(failed)) platform::log::warn(failed);
+    if (!_saveGame->flushInBackground(failed, !startingUp_)) platform::log::warn(failed);
 }
 
 void TSaveGame::saveStarted() {
@@ -728,6 +776,9 @@ IntListPtr TSaveGame::loadFoundItems() { return checkedList(currentRecord().foun
 void TSaveGame::resetForTests() {
     _saveGame.reset();
     _saveGameNewFeature.reset();
+    startingUp_ = false;
+    writesAtStart_ = writesSeen_ = platform::LocalStore::lastWrite().finished;
+    failureTold_ = platform::LocalStore::WriteFault::NONE;
     currentPlayer = TPlayer();
     lastPlayer = 0;
     for (int n = 0; n < SLOTS; ++n) setSlotDefaults(n, false);

@@ -204,9 +204,20 @@ public:
     // For the player, after loadAll: what could not be read and where the files as they were
     // found are kept; empty when everything was read whole.
     static std::string damageNotice();
-    // Once the copies are kept, stores in which values were reset are written back whole, so the
-    // next start neither meets the same fault nor tells the player again.
+    // Once the copies are kept, stores in which values were reset, or that came from different
+    // saves, are written back whole, so the next start neither meets the same fault nor tells the
+    // player again.
     static void writeBackRepaired();
+    // Start-up is over: the saves made from now on are the player's own (the ones before only
+    // wrote back what was found).
+    static void startUpDone();
+    // For the player, once per change: the first save of a run of failed ones (and the first
+    // that fails for another reason), and the first that works after them. Empty when there is
+    // nothing new to tell.
+    static std::string takeSaveNotice();
+    // On the close path: when the last save did not reach the disk, one more try, and a log line
+    // when the run ends with progress that could not be saved.
+    static void saveBeforeClose();
 
     // Resume getters: the running mode's saved values, checked before they are handed out.
     static int loadGameDifficulty();
@@ -243,4 +254,8 @@ private:
     static void putRecord(int n);
     static void writeStores();
     static uint64_t profileSerial_;
+    static bool startingUp_;
+    static uint64_t writesAtStart_;  // commits the store's writer had finished before this run
+    static uint64_t writesSeen_;
+    static platform::LocalStore::WriteFault failureTold_;
 };

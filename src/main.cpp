@@ -9,6 +9,7 @@
 #include "TWindowDisplay.h"
 #include "platform/app/App.h"
 #include "platform/app/NativeExtension.h"
+#include "platform/app/RendererChoice.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Random.h"
@@ -38,6 +39,8 @@ bool parseNumber(const std::string& text, long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started by the game itself to name the accelerated renderer: nothing else of the game runs.
+    if (argc == 2 && std::string(argv[1]) == platform::renderer::PROBE_ARGUMENT) platform::renderer::runProbe();
     // Before anything else: a closed terminal or a Ctrl-C must close the game the way the window
     // does, with the save, from the first moment.
     platform::App::catchStopSignals();
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
 
     platform::AppConfig config;
     config.headless = headless;
+    config.rendererMemory = (std::filesystem::path(platform::LocalStore::saveDir()) / "renderer.txt").string();
+    config.rendererProbe = {"/proc/self/exe", platform::renderer::PROBE_ARGUMENT};
     std::string error;
     if (!platform::App::create(config, &error)) {
         platform::App::showErrorMessage("Gloamstead", "Cannot open the game window: " + error);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "DialogTestSupport.h"
+#include "GameProcess.h"
 #include "Main.h"
 #include "PlaySupport.h"
 #include "TSaveGame.h"
@@ -238,39 +239,21 @@ TEST_P(StopSignalTest, AStopSignalDuringPlaySavesAndCloses) {
 // held back until the program takes it), and the program still ends through its close path.
 TEST_P(StopSignalTest, TheProgramTakesAStopSignalSentBeforeItStarted) {
     const std::string dir = GameHarness::makeTempDir("signal");
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
     sigset_t stops, old;
     sigemptyset(&stops);
     sigaddset(&stops, GetParam());
     ASSERT_EQ(sigprocmask(SIG_BLOCK, &stops, &old), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::close(err[0]);
-        ::close(err[1]);
-        ::execl(GLOAM_GAME_BINARY, GLOAM_GAME_BINARY, "--headless", "--frames", "240", "--seed", "1", "--save-dir",
-                dir.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    ASSERT_GT(pid, 0);
-    ::close(err[1]);
-    ASSERT_EQ(::kill(pid, GetParam()), 0);
-    std::string output;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        output.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(err[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
+    gameprocess::Options o;
+    o.started = [&](pid_t pid) {
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        EXPECT_EQ(::kill(pid, GetParam()), 0);
+    };
+    const auto run = gameprocess::run(
+        {GLOAM_GAME_BINARY, "--headless", "--frames", "240", "--seed", "1", "--save-dir", dir}, o);
+    EXPECT_TRUE(run.ended && WIFEXITED(run.status)) << "ended by signal " << (WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0);
+    EXPECT_TRUE(run.exitedWith(0)) << run.output;
     const std::string name = GetParam() == SIGHUP ? "SIGHUP" : GetParam() == SIGINT ? "SIGINT" : "SIGTERM";
-    EXPECT_NE(output.find("stop signal " + name), std::string::npos) << output;
+    EXPECT_NE(run.output.find("stop signal " + name), std::string::npos) << run.output;
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

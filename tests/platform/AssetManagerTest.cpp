@@ -232,6 +232,23 @@ TEST_F(AssetManagerTest, FilesDecodedAheadAreTakenOverByTheManagerThatQueuesThem
     EXPECT_FALSE(purged.getTexture("late"));
 }
 
+// A frame that waits for the loaders' next file also waits for one its manager took over while it
+// was still being decoded ahead: on a busy machine frames must not run on without it.
+TEST_F(AssetManagerTest, WaitingForTheNextFileCoversOneStillDecodedAhead) {
+    BitmapData big(1500, 1500);
+    for (int y = 0; y < 1500; ++y)
+        for (int x = 0; x < 1500; ++x) big.setPixel32(x, y, 0xFF000000u | static_cast<uint32_t>(x * 7919 + y * 104729));
+    ASSERT_TRUE(big.savePng(dir_ + "/data/graphic/big.eag"));
+    AssetManager m;
+    AssetManager::decodeAhead("data/graphic/big.eag");
+    m.enqueue("data/graphic/big.eag");
+    m.loadQueue([](double) {});
+    ASSERT_TRUE(AssetManager::waitForDecode(20.0));
+    AssetManager::pumpAll(5.0);
+    EXPECT_TRUE(m.getTexture("big"));
+    EXPECT_FALSE(m.isLoading());
+}
+
 TEST(AssetPathsTest, StemsAndLenientCut) {
     EXPECT_EQ(AssetManager::stemOf("data/graphic/hd/Tessaloop GDPR BG.png"), "Tessaloop GDPR BG");
     EXPECT_EQ(AssetManager::stemOf("HO1_data_A.xml"), "HO1_data_A");

@@ -310,6 +310,74 @@ TEST_F(LocalStoreTest, ACommitCutShortAtAnyStepOpensAsOneSave) {
     }
 }
 
+// The previous versions a rollback lands on reach the disk before the first file they stand in
+// for is replaced: a power cut between the two can no longer keep a new file and lose the copy
+// of the old one. Each temporary is synced before, each rename after.
+TEST_F(LocalStoreTest, ThePreviousVersionsReachTheDiskBeforeAnyFileIsReplaced) {
+    auto set = LocalStore::openTogether({"Main", "Second"});
+    for (int32_t v : {1, 2}) {
+        set[0]->set("v", v);
+        ASSERT_TRUE(set[0]->flush());
+    }
+    LocalStore::traceCommitsForTests(true);
+    set[0]->set("v", int32_t(3));
+    ASSERT_TRUE(set[0]->flush());
+    const std::vector<std::string> expected = {"temp Main.json", "temp Second.json", "prev Main.json", "prev Second.json",
+                                               "sync", "rename Main.json", "sync", "rename Second.json", "sync"};
+    EXPECT_EQ(LocalStore::traceCommitsForTests(false), expected);
+}
+
+// A store damaged right after a crash between the renames of a save (its file renamed, its
+// partner's not yet): its previous version holds the save the partner is at, so it alone is
+// taken back, and the partner is left as it is.
+TEST_F(LocalStoreTest, ADamagedStoreWhosePreviousVersionMatchesItsPartnerIsTakenBackAlone) {
+    auto set = LocalStore::openTogether({"Main", "Second"});
+    for (int32_t v : {1, 2, 3}) {
+        set[0]->set("v", v);
+        set[1]->set("v", v);
+        if (v == 3) LocalStore::stopNextCommitForTests(LocalStore::commitStepsForTests(2) - 1);  // Main renamed
+        set[0]->flush();
+    }
+    LocalStore::closeAll();
+    for (auto& e : fs::directory_iterator(dir_ + "/saves"))
+        if (e.path().string().find(".tmp-") != std::string::npos) fs::remove(e.path());
+    const std::string second = readFile(dir_ + "/saves/Second.json");
+    { std::ofstream(dir_ + "/saves/Main.json", std::ios::trunc) << "{\"values\": {\"v\": "; }
+
+    auto back = LocalStore::openTogether({"Main", "Second"});
+    EXPECT_EQ(back[0]->openState(), LocalStore::OpenState::RESTORED);
+    EXPECT_EQ(back[0]->get("v").asInt(), 2);
+    EXPECT_EQ(back[1]->get("v").asInt(), 2);
+    EXPECT_EQ(back[0]->generation(), back[1]->generation());
+    EXPECT_FALSE(back[1]->wasRolledBack());
+    EXPECT_EQ(readFile(dir_ + "/saves/Second.json"), second);
+    EXPECT_EQ(readFile(back[0]->setAsidePath()), "{\"values\": {\"v\": ");
+}
+
+// A temporary is the store's own file: a link by its name, to a file of the right save somewhere
+// else, is never taken in and put in the store's place.
+TEST_F(LocalStoreTest, ALinkNamedLikeATemporaryIsNeverTakenIn) {
+    auto set = LocalStore::openTogether({"Main", "Second"});
+    for (int32_t v : {1, 2, 3}) {
+        set[0]->set("v", v);
+        set[1]->set("v", v);
+        if (v == 3) LocalStore::stopNextCommitForTests(LocalStore::commitStepsForTests(2) - 1);  // Main renamed
+        set[0]->flush();
+    }
+    LocalStore::closeAll();
+    for (auto& e : fs::directory_iterator(dir_ + "/saves")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("Second.json.tmp-", 0) != 0) continue;
+        fs::rename(e.path(), dir_ + "/elsewhere.json");
+        fs::create_symlink(dir_ + "/elsewhere.json", e.path());
+    }
+    auto back = LocalStore::openTogether({"Main", "Second"});
+    EXPECT_FALSE(fs::is_symlink(dir_ + "/saves/Second.json"));
+    EXPECT_EQ(back[0]->get("v").asInt(), 2);
+    EXPECT_EQ(back[1]->get("v").asInt(), 2);
+    EXPECT_TRUE(back[0]->wasRolledBack());
+}
+
 // The one who writes a temporary file owns it: another program's, under the name one program
 // alone used to use, is neither truncated nor renamed into place.
 TEST_F(LocalStoreTest, AFlushNeverTouchesAnotherProgramsTemporaryFile) {

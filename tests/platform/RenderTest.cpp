@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/display/Filter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"
@@ -270,6 +273,57 @@ TEST_F(RenderTest, TranslucentRectanglesBlendOverWhatLiesBeneath) {
                 if (!near(px[static_cast<std::size_t>(y) * 1024 + x], expected, 1)) ++wrong;
             }
         EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
+    }
+}
+
+// However many large translucent rectangles one frame draws, and in whatever order of sizes,
+// each shows its own colour: a picture of a colour that this frame already draws from stays
+// until the frame is drawn.
+TEST_F(ScaledWindowTest, EveryTranslucentRectangleOfAFrameKeepsItsColour) {
+    auto translucent = [](float x, float y, float w, float h, uint32_t rgb) {
+        auto q = quad(x, y, w, h, rgb);
+        q->setAlpha(0.5f);
+        return q;
+    };
+    struct Probe {
+        int x, y;
+        uint32_t rgb;
+    };
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    constexpr uint32_t ORANGE = 0xFF8000;
+    const struct Scene {
+        const char* what;
+        std::function<void()> build;
+        std::vector<Probe> probes;
+    } scenes[] = {
+        {"more colours than are kept",
+         [&] {
+             for (std::size_t i = 0; i < std::size(colours); ++i)
+                 stage().addChild(translucent(20.0f + 160.0f * static_cast<float>(i), 20, 100, 100, colours[i]));
+         },
+         {{70, 70, colours[0]}, {230, 70, colours[1]}, {390, 70, colours[2]}, {550, 70, colours[3]},
+          {710, 70, colours[4]}, {870, 70, colours[5]}}},
+        {"a colour drawn on the smaller window, then small and larger than the window at stage size",
+         [&] {
+             stage().addChild(translucent(200, 200, 100, 100, ORANGE));
+             stage().addChild(translucent(0, 320, 1000, 260, ORANGE));
+             stepFrames();  // drawn on the 800 x 480 window: its picture is made that large
+         },
+         {{250, 250, ORANGE}, {950, 400, ORANGE}}},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.what);
+        stage().removeChildren();
+        scene.build();
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto px = pixels();
+            for (const Probe& p : scene.probes) {
+                const uint32_t got = px[static_cast<std::size_t>(p.y) * 1024 + p.x];
+                // Half of the colour over black.
+                const uint32_t half = 0xFF000000u | ((p.rgb >> 1) & 0x7F7F7F);
+                EXPECT_TRUE(near(got, half)) << "frame " << frame << " at " << p.x << "," << p.y << ": " << std::hex << got;
+            }
+        }
     }
 }
 

@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/app/RendererChoice.h"
 #include "platform/display/Filter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"
@@ -29,6 +32,7 @@ extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
 
 using namespace platform;
+using testsupport::TempDir;
 
 namespace {
 
@@ -44,7 +48,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x600x24", "-nolisten", "tcp", nullptr};
+        // No reset when the last client leaves: a test that opens the next window at that moment
+        // would find no server.
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x600x24", "-nolisten", "tcp", "-noreset",
+                              nullptr};
         const bool started = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -103,6 +110,37 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// A display of the test's own, which SDL is pointed at for the length of a scope.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        if (!up()) return;
+        display_.emplace("DISPLAY", x_.name());
+        driver_.emplace("SDL_VIDEODRIVER", "x11");
+    }
+    bool up() const { return !x_.name().empty(); }
+
+private:
+    VirtualDisplay x_;
+    std::optional<ScopedEnv> display_, driver_;
+};
+
+// Stands in for a graphics device node in a device folder of the test's own.
+void addDeviceNode(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "";
+}
+
+// Whether an OpenGL driver has been loaded into this process.
+bool glDriverMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char* driver : {"_dri.so", "libGLX_mesa", "libgallium", "libGLX_nvidia"})
+            if (line.find(driver) != std::string::npos) return true;
+    return false;
+}
 
 TexturePtr pattern(int w, int h, bool opaque) {
     auto b = std::make_shared<BitmapData>(w, h);
@@ -199,6 +237,15 @@ void buildStage(Stage& stage) {
     auto dim = at(std::make_shared<Quad>(300.0f, 120.0f, 0x000000), 700, 440);
     dim->setAlpha(0.8f);
     stage.addChild(dim);
+    // More large translucent rectangles of different colours in one frame than are kept as pictures.
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    x = 20;
+    for (uint32_t c : colours) {
+        auto q = at(std::make_shared<Quad>(100.0f, 100.0f, c), x, 540);
+        q->setAlpha(0.5f);
+        stage.addChild(q);
+        x += 170;
+    }
     stage.addChild(at(std::make_shared<TextField>(300.0f, 50.0f, "Find the lantern 12,340", "mulan", 24.0f, 0xFFEE88), 40, 500));
     // A zoomed scene kept as a picture.
     auto scene = at(std::make_shared<Sprite>(), 400, 450);
@@ -247,10 +294,8 @@ int channelDifference(uint32_t a, uint32_t b) {
 }  // namespace
 
 TEST(RendererParityTest, TheAcceleratedRendererDrawsWhatTheSoftwareOneDraws) {
-    VirtualDisplay x;
-    if (x.name().empty()) GTEST_SKIP() << "Xvfb could not be started (package xvfb): no display to compare the renderers on";
-    ScopedEnv display("DISPLAY", x.name());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    OwnDisplay x;
+    if (!x.up()) GTEST_SKIP() << "Xvfb could not be started (package xvfb): no display to compare the renderers on";
     std::string why;
     std::optional<Drawn> accelerated;
     {
@@ -283,10 +328,8 @@ TEST(RendererParityTest, TheAcceleratedRendererDrawsWhatTheSoftwareOneDraws) {
 }
 
 TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwareRenderer) {
-    VirtualDisplay x;
-    if (x.name().empty()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
-    ScopedEnv display("DISPLAY", x.name());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    OwnDisplay x;
+    if (!x.up()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
     AppConfig config;
     config.audio = false;
     std::string why, gl;
@@ -298,9 +341,13 @@ TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwa
         App::destroy();
     }
     if (gl.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "the OpenGL here is not Mesa's llvmpipe (" << gl << ")";
-    // Asked for the richest level as the game asks: measured, SDL's software renderer draws this
-    // game at a fraction of the processor time Mesa's rasteriser takes.
+    // Asked for the richest level as the game asks, on a machine with a graphics device node:
+    // measured, SDL's software renderer draws this game at a fraction of the processor time
+    // Mesa's rasteriser takes.
     config.acceptSoftwareGl = false;
+    TempDir dev;
+    addDeviceNode(dev / "dri/card0");
+    config.deviceDir = dev.path();
     {
         DriverAllocations unchecked;
         ASSERT_TRUE(App::create(config, &why)) << why;
@@ -308,5 +355,62 @@ TEST(RendererParityTest, AnOpenGlThatDrawsOnTheProcessorIsPassedOverForTheSoftwa
         EXPECT_EQ(App::instance().rendererLevel(), 2);
         App::destroy();
     }
+    Juggler::resetMainForTests();
+}
+
+// The OpenGL driver is loaded only where it may draw on graphics hardware: not where there is no
+// graphics device node, not where a probe process found that only the processor draws, and not
+// on later starts on the same graphics stack, which remember that.
+TEST(RendererParityTest, NoOpenGlDriverIsLoadedWhereOnlyTheProcessorWouldDraw) {
+    OwnDisplay x;
+    if (!x.up()) GTEST_SKIP() << "Xvfb could not be started (package xvfb)";
+    TempDir dir;
+    const std::string memory = dir / "save/renderer.txt";
+    AppConfig config;
+    config.audio = false;
+    config.deviceDir = dir / "dev";
+    config.rendererMemory = memory;
+    auto start = [&](const std::string& answer) {
+        config.rendererProbe = {"/bin/sh", "-c", "printf '" + answer + "'"};
+        std::string why;
+        EXPECT_TRUE(App::create(config, &why)) << why;
+        const std::string name = App::exists() ? App::instance().rendererName() : "";
+        App::destroy();
+        return name;
+    };
+    auto rememberedChoice = [&] { return renderer::parseRemembered(renderer::readFile(memory)); };
+    const std::string processor = "renderer opengl\\ngl llvmpipe (LLVM 15.0.6, 256 bits)\\nversion 4.5 Mesa 22.3.6\\n";
+    const std::string hardware = "renderer opengl\\ngl AMD Radeon RX 6600 (navi23)\\nversion 4.6 Mesa 22.3.6\\n";
+    // In a process that loaded no driver yet, none is loaded below until the last start.
+    const bool unloaded = !glDriverMapped();
+    auto expectNoDriver = [&](const char* when) {
+        if (!unloaded) return;
+        EXPECT_FALSE(glDriverMapped()) << when;
+    };
+
+    EXPECT_EQ(start(hardware), "software") << "no graphics device node";
+    expectNoDriver("no graphics device node");
+    EXPECT_FALSE(rememberedChoice());
+
+    addDeviceNode(dir / "dev/dri/card0");
+    EXPECT_EQ(start(processor), "software") << "the probe process found only the processor";
+    auto r = rememberedChoice();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->software);
+    EXPECT_EQ(r->gl, "llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(start(hardware), "software") << "remembered: the probe process is not asked";
+    expectNoDriver("a device node, the choice probed and then remembered");
+
+    // A new device: asked again. The probe process answers hardware, so OpenGL is made here, and
+    // what it shows (Mesa on the processor, here) is what is remembered.
+    addDeviceNode(dir / "dev/dri/card1");
+    {
+        DriverAllocations unchecked;
+        EXPECT_EQ(start(hardware), "software");
+    }
+    r = rememberedChoice();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->software);
+    EXPECT_NE(r->gl.find("llvmpipe"), std::string::npos) << r->gl;
     Juggler::resetMainForTests();
 }

@@ -26,6 +26,16 @@ void registerDejaVu(const std::string& name, const std::string& file) {
     platform::TextField::registerFont(name, it->second.data(), it->second.size());
 }
 
+TempDir::TempDir() {
+    char pattern[] = "/tmp/gloamstead-test-XXXXXX";
+    if (const char* made = mkdtemp(pattern)) path_ = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
 using platform::App;
 using platform::TouchPhase;
 

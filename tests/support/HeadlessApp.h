@@ -9,6 +9,20 @@
 
 namespace testsupport {
 
+// A folder of the test's own under /tmp, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 // Registers a DejaVu face (fonts-dejavu-core) under `name`, as the game registers its own fonts.
 void registerDejaVu(const std::string& name, const std::string& file = "DejaVuSans.ttf");
 

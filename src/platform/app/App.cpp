@@ -11,6 +11,7 @@
 #include "platform/app/AppImpl.h"
 #include "platform/app/Http.h"
 #include "platform/app/NativeExtension.h"
+#include "platform/app/RendererChoice.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/FrameWake.h"
@@ -51,21 +52,22 @@ Uint32 rendererFlags(int level) {
     }
 }
 
-// The GL_RENDERER string of an OpenGL renderer (its context is current once it is made).
-std::string glRendererOf(const std::string& sdlName) {
-    if (sdlName.rfind("opengl", 0) != 0) return {};
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
-    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
-    return name ? reinterpret_cast<const char*>(name) : "";
-}
+constexpr double PROBE_TIMEOUT = 5.0;  // seconds a probe process may take to name its renderer
 
-// Mesa's and others' rasterisers on the processor: no graphics hardware behind them.
-bool drawsOnProcessor(const std::string& glRenderer) {
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "lavapipe"})
-        if (glRenderer.find(soft) != std::string::npos) return true;
-    return false;
+// What decides the renderer, read only as far as the decision needs it.
+renderer::Facts rendererFacts(const AppConfig& config) {
+    renderer::Facts f;
+    const char* forced = std::getenv("GLOAMSTEAD_RENDERER");
+    f.forced = forced ? forced : "";
+    f.headless = config.headless;
+    f.acceptSoftwareGl = config.acceptSoftwareGl;
+    f.level = config.rendererLevel;
+    f.graphicsDevice = !f.headless && renderer::hasGraphicsDevice(config.deviceDir);
+    if (f.graphicsDevice) {
+        f.stack = renderer::describeStack(config.deviceDir);
+        if (!config.rendererMemory.empty()) f.remembered = renderer::readFile(config.rendererMemory);
+    }
+    return f;
 }
 }  // namespace
 
@@ -119,11 +121,15 @@ bool App::create(const AppConfig& config, std::string* error) {
         return fail(why);
     }
     // Richest level asked for first, then simpler ones: hardware when there is any.
-    const char* choice = std::getenv("GLOAMSTEAD_RENDERER");
-    const std::string forced = choice ? choice : "";
-    const bool anyAccelerated = forced == "accelerated" || config.acceptSoftwareGl;
-    int first = config.headless || forced == "software" ? 2 : std::clamp(config.rendererLevel, 0, 2);
-    for (int level = first; level <= 2 && !m.renderer; ++level) {
+    renderer::Facts facts = rendererFacts(config);
+    renderer::Plan plan = renderer::plan(facts);
+    if (plan.askProbe && !config.rendererProbe.empty()) {
+        facts.probed = renderer::probeInChild(config.rendererProbe, PROBE_TIMEOUT);
+        if (facts.probed) plan = renderer::plan(facts);
+    }
+    log::debug("renderer: " + std::string(gpu::levelName(plan.firstLevel)) + " first (" + plan.why + ")");
+    std::string triedGl = facts.probed ? facts.probed->gl : "", triedVersion = facts.probed ? facts.probed->version : "";
+    for (int level = plan.firstLevel; level <= 2 && !m.renderer; ++level) {
         // The software renderer draws into the window surface; without this SDL backs that
         // surface with a GPU context of its own, which headless runs neither need nor clean up.
         if (level == 2) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -133,13 +139,24 @@ bool App::create(const AppConfig& config, std::string* error) {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(m.renderer.get(), &info);
         m.rendererName = info.name ? info.name : "";
-        m.glRenderer = glRendererOf(m.rendererName);
-        if (level < 2 && drawsOnProcessor(m.glRenderer) && !anyAccelerated) {
+        std::string version;
+        renderer::glStrings(m.rendererName, m.glRenderer, version);
+        if (level < 2) {
+            triedGl = m.glRenderer;
+            triedVersion = version;
+        }
+        if (level < 2 && renderer::drawsOnProcessor(m.glRenderer) && !plan.anyAccelerated) {
             log::info("the accelerated renderer would draw on the processor (" + m.glRenderer +
                       "); SDL's software renderer draws this game faster");
             m.renderer.reset();
             level = 1;  // the next try is the software renderer
         }
+    }
+    if (m.renderer && plan.remember && !config.rendererMemory.empty()) {
+        const renderer::Remembered found{renderer::stackKey(facts.stack), triedGl, triedVersion, m.rendererLevel == 2};
+        const std::string text = renderer::format(found);
+        if (text != facts.remembered && !renderer::writeFile(config.rendererMemory, text))
+            log::warn("cannot remember the renderer in " + config.rendererMemory);
     }
     if (!m.renderer) {
         std::string why = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -437,6 +454,7 @@ void App::Impl::render() {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
     DrawList& list = frames[1 - shown];
+    support->beginFrame();
     list.reset(ow, oh);
     Matrix base;
     base.a = static_cast<float>(ow) / Stage::STAGE_WIDTH;
@@ -482,6 +500,7 @@ std::vector<uint32_t> App::readStagePixels() {
     if (!m.stageTarget)
         m.stageTarget.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
                                               Stage::STAGE_HEIGHT));
+    m.support->beginFrame();
     m.readback.reset(Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
     m.support->begin(m.readback, m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
     m.stage->render(*m.support, 1.0f);

@@ -25,6 +25,14 @@ struct AppConfig {
     // overrides both (accelerated: any accelerated renderer SDL can make).
     int rendererLevel = 0;
     bool acceptSoftwareGl = false;
+    // Loading an OpenGL driver to see whether it draws on the processor costs every start time and
+    // memory, so: no OpenGL is tried where `deviceDir` holds no graphics device node; what a try
+    // found is remembered in `rendererMemory` for the graphics stack it was made on (empty:
+    // measured at every start); and a fresh stack is first asked by the probe process
+    // `rendererProbe` (a command, see renderer::runProbe; empty: measured in this process).
+    std::string deviceDir = "/dev";
+    std::string rendererMemory;
+    std::vector<std::string> rendererProbe;
     // Draw the window. Frames in which nothing on the stage changed are never drawn; headless runs
     // may switch drawing off altogether: readStagePixels and screenshots draw the stage on demand
     // either way.

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "platform/core/FrameWake.h"
 #include "platform/core/Log.h"
 #include "platform/display/Texture.h"
+#include "platform/store/LocalStore.h"
 
 namespace platform {
 
@@ -187,17 +187,12 @@ bool permissionGranted(const std::string& folder, std::string* reason) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) return refuse("cannot create the save folder " + folder);
-    fs::path probe = fs::path(folder) / ".write-probe";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << "ok") || !out.flush()) {
-            out.close();
-            fs::remove(probe, ec);
-            return refuse("the save folder " + folder + " is not writable");
-        }
+    switch (LocalStore::tryWriting(folder)) {
+        case LocalStore::WriteFault::NONE: return true;
+        case LocalStore::WriteFault::DISK_FULL: return refuse("the disk it is on is full");
+        case LocalStore::WriteFault::NOT_WRITABLE: break;
     }
-    fs::remove(probe, ec);
-    return true;
+    return refuse("the save folder " + folder + " is not writable");
 }
 
 }  // namespace storage

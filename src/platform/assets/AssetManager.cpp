@@ -51,6 +51,7 @@ struct Job {
     std::condition_variable decoded;  // a file went to `ready`, or the worker ended
     std::deque<EntryPtr> todo, ready;
     bool running = false;
+    int awaitedAhead = 0;  // files taken over from the decode ahead while still decoding
     std::atomic<bool> cancel{false};
 };
 
@@ -171,6 +172,11 @@ struct Ahead {
             std::lock_guard lock(mutex);
             todo.clear();
             entries.clear();
+            for (auto& [entry, job] : taken) {
+                std::lock_guard jobLock(job->mutex);
+                --job->awaitedAhead;
+                job->decoded.notify_all();
+            }
             taken.clear();
         }
         if (worker.joinable()) worker.join();
@@ -208,10 +214,12 @@ void aheadMain() {
                 std::shared_ptr<Job> job = std::move(it->second);
                 a.taken.erase(it);
                 std::lock_guard jobLock(job->mutex);
+                --job->awaitedAhead;
                 if (!job->cancel) {
                     job->ready.push_back(std::move(e));
                     handedOver = true;
                 }
+                job->decoded.notify_all();
             }
         }
         if (handedOver) wakeMainLoop();
@@ -431,8 +439,13 @@ void AssetManager::loadQueue(std::function<void(double)> progress) {
             EntryPtr early = std::move(it->second);
             a.entries.erase(it);
             early->stem = e->stem;
-            if (early->decoded) decoded.push_back(std::move(early));
-            else a.taken[early.get()] = im.job;
+            if (early->decoded) {
+                decoded.push_back(std::move(early));
+                continue;
+            }
+            a.taken[early.get()] = im.job;
+            std::lock_guard jobLock(im.job->mutex);
+            ++im.job->awaitedAhead;
         }
         im.queue.swap(own);
     }
@@ -514,7 +527,9 @@ bool AssetManager::waitForDecode(double maxSeconds) {
         if (!im.loading || im.uploading) continue;
         std::unique_lock lock(im.job->mutex);
         Job& job = *im.job;
-        if (!job.decoded.wait_until(lock, until, [&] { return !job.ready.empty() || !job.running; })) return false;
+        if (!job.decoded.wait_until(lock, until,
+                                    [&] { return !job.ready.empty() || (!job.running && job.awaitedAhead <= 0); }))
+            return false;
     }
     return true;
 }

@@ -1,5 +1,9 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 #include <unordered_set>
@@ -47,9 +51,15 @@ void setFile(const std::string& path) {
         std::fclose(s.file);
         s.file = nullptr;
     }
-    if (!path.empty()) {
-        s.file = std::fopen(path.c_str(), "a");
-        if (!s.file) std::fprintf(stderr, "gloamstead [warning] cannot open log file %s\n", path.c_str());
+    if (path.empty()) return;
+    // The log lies in the save folder, where a named pipe of that name would hold the start for
+    // ever: only a plain file is written, and opening never waits.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) s.file = ::fdopen(fd, "a");
+    if (!s.file) {
+        if (fd >= 0) ::close(fd);
+        std::fprintf(stderr, "gloamstead [warning] cannot open log file %s\n", path.c_str());
     }
 }
 

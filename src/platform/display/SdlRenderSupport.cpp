@@ -90,6 +90,13 @@ SdlRenderSupport::SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {
 SdlRenderSupport::~SdlRenderSupport() {
     for (Solid& s : solids_)
         if (s.texture) SDL_DestroyTexture(s.texture);
+    for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+}
+
+void SdlRenderSupport::beginFrame() {
+    for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+    retired_.clear();
+    ++frame_;
 }
 
 SdlRenderSupport* SdlRenderSupport::overlay() { return overlaySupport; }
@@ -510,22 +517,32 @@ bool SdlRenderSupport::drawSolid(const SDL_FRect& f, SDL_Color c) {
     if (rect.w * rect.h < SMALL) return false;
     const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
     auto it = std::find_if(solids_.begin(), solids_.end(), [rgb](const Solid& s) { return s.rgb == rgb; });
-    if (it == solids_.end() || it->w < rect.w || it->h < rect.h) {
-        const int w = std::max(tw_, it == solids_.end() ? 0 : it->w), h = std::max(th_, it == solids_.end() ? 0 : it->h);
+    int w = tw_, h = th_;
+    if (it != solids_.end() && (it->w < rect.w || it->h < rect.h)) {
+        // A larger picture takes its place; what this frame recorded still draws from this one.
+        w = std::max(w, it->w);
+        h = std::max(h, it->h);
+        retired_.push_back(it->texture);
+        solids_.erase(it);
+        it = solids_.end();
+    }
+    if (it == solids_.end()) {
+        if (solids_.size() >= KEPT) {
+            // The colour drawn longest ago makes room, but never one this frame draws from.
+            auto oldest = std::min_element(solids_.begin(), solids_.end(),
+                                           [](const Solid& a, const Solid& b) { return a.usedIn < b.usedIn; });
+            if (oldest->usedIn == frame_) return false;
+            SDL_DestroyTexture(oldest->texture);
+            solids_.erase(oldest);
+        }
         SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) return false;
         std::vector<uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u | rgb);
         SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
-        if (it != solids_.end()) {
-            SDL_DestroyTexture(it->texture);
-            solids_.erase(it);
-        } else if (solids_.size() >= KEPT) {
-            SDL_DestroyTexture(solids_.front().texture);
-            solids_.erase(solids_.begin());
-        }
         solids_.push_back(Solid{rgb, t, w, h, TextureData::nextVersion()});
         it = solids_.end() - 1;
     }
+    it->usedIn = frame_;
     const SDL_Rect src{0, 0, rect.w, rect.h};
     const SDL_FRect dst{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
                         static_cast<float>(rect.h)};

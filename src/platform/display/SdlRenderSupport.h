@@ -26,6 +26,9 @@ public:
     SdlRenderSupport(const SdlRenderSupport&) = delete;
     SdlRenderSupport& operator=(const SdlRenderSupport&) = delete;
 
+    // A frame's draws are about to be recorded: every list recorded before has run, or never
+    // will. Until then every picture they draw from is kept.
+    void beginFrame();
     // Starts a pass that records its draws into `list`, for a target of the given pixel size with
     // `base` as the stage transform; `clear` clears the target to black first (the overlay pass
     // draws over what is there). Cached pictures made on the way are drawn at once.
@@ -97,8 +100,11 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         uint64_t version = 0;  // for the draw lists: a colour made anew is a new picture
+        uint64_t usedIn = 0;   // the frame that last drew from it
     };
-    std::vector<Solid> solids_;  // the colours in use, the one made last at the back
+    std::vector<Solid> solids_;         // the colours kept
+    std::vector<SDL_Texture*> retired_;  // replaced while a frame that draws from them is recorded
+    uint64_t frame_ = 0;
     std::vector<SDL_Rect> clips_;
     bool clipEmpty_ = false;
     int tw_ = 0, th_ = 0;

@@ -83,33 +83,117 @@ const std::string& LocalStore::saveDir() {
     return reg.saveDir;
 }
 
+namespace {
+
+// Opens and locks the folder; the descriptor, or -1 with `err` (EWOULDBLOCK: another program has it).
+int openLocked(const std::string& dir, int& err) {
+    // Not inherited by programs the game starts (a browser), so the lock ends with the game.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        err = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 LocalStore::SaveDirLock LocalStore::lockSaveDir(std::string* error) {
     auto& reg = registry();
     const std::string dir = saveDir();
+    std::lock_guard lock(reg.lockMutex);
     if (reg.lockFd >= 0 && reg.lockedDir == dir) return SaveDirLock::HELD;
     auto refuse = [&](SaveDirLock why, const std::string& text) {
         if (error) *error = text;
         return why;
     };
     if (!makeDirs(dir)) return refuse(SaveDirLock::UNAVAILABLE, "cannot create " + dir + ": " + std::strerror(errno));
-    // Not inherited by programs the game starts (a browser), so the lock ends with the game.
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return refuse(SaveDirLock::UNAVAILABLE, "cannot open " + dir + ": " + std::strerror(errno));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
+    int err = 0;
+    const int fd = openLocked(dir, err);
+    if (fd < 0) {
         if (err == EWOULDBLOCK) return refuse(SaveDirLock::IN_USE, "another running game holds " + dir);
         return refuse(SaveDirLock::UNAVAILABLE, "cannot lock " + dir + ": " + std::strerror(err));
     }
     if (reg.lockFd >= 0) ::close(reg.lockFd);
     reg.lockFd = fd;
     reg.lockedDir = dir;
+    reg.savingStopped = false;
     return SaveDirLock::HELD;
 }
 
 bool LocalStore::holdsSaveDirLock() {
     auto& reg = registry();
-    return reg.lockFd >= 0 && reg.lockedDir == saveDir();
+    const std::string& dir = saveDir();
+    std::lock_guard lock(reg.lockMutex);
+    return reg.lockFd >= 0 && reg.lockedDir == dir;
+}
+
+namespace storefiles {
+
+LocalStore::WriteFault checkLockedFolder(const std::string& dir, std::string& error) {
+    auto& reg = registry();
+    std::lock_guard lock(reg.lockMutex);
+    if (reg.savingStopped) {
+        error = "another running game holds the save folder " + dir + "; this run saves no more";
+        return LocalStore::WriteFault::NOT_WRITABLE;
+    }
+    // A folder that could not be locked at all has no lock to keep.
+    if (reg.lockFd < 0 || reg.lockedDir != dir) return LocalStore::WriteFault::NONE;
+    struct stat held, named;
+    if (::fstat(reg.lockFd, &held) == 0 && ::stat(dir.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        return LocalStore::WriteFault::NONE;
+    log::warnOnce("the save folder " + dir + " was removed or replaced while the game ran; it is made again and locked");
+    if (!makeDirs(dir)) {
+        const int err = errno;
+        error = "cannot create the save folder " + dir + ": " + std::strerror(err);
+        return faultOf(err);
+    }
+    int err = 0;
+    const int fd = openLocked(dir, err);
+    if (fd < 0) {
+        if (err != EWOULDBLOCK) {
+            error = "cannot lock the save folder " + dir + ": " + std::strerror(err);
+            return LocalStore::WriteFault::NOT_WRITABLE;
+        }
+        // Another game started on the new folder: two games must never write into one.
+        reg.savingStopped = true;
+        error = "another running game holds the save folder " + dir + ", made anew while this one ran; this run saves no more";
+        return LocalStore::WriteFault::NOT_WRITABLE;
+    }
+    ::close(reg.lockFd);
+    reg.lockFd = fd;
+    return LocalStore::WriteFault::NONE;
+}
+
+}  // namespace storefiles
+
+LocalStore::WriteFault LocalStore::tryWriting(const std::string& dir, std::string* error) {
+    std::string why;
+    int err = 0;
+    const std::string probe = writeTemp(stripSlash(dir) + "/.write-probe", "ok", why, &err, false);
+    if (probe.empty()) {
+        if (error) *error = why;
+        return faultOf(err);
+    }
+    ::unlink(probe.c_str());
+    return WriteFault::NONE;
+}
+
+void LocalStore::failWritesForTests(int err) { registry().failWritesWith = err; }
+
+std::vector<std::string> LocalStore::traceCommitsForTests(bool on) {
+    auto& reg = registry();
+    std::lock_guard lock(reg.traceMutex);
+    std::vector<std::string> last = std::move(reg.trace);
+    reg.trace.clear();
+    reg.tracing = on;
+    return last;
 }
 
 void LocalStore::closeAll() {
@@ -125,9 +209,13 @@ void LocalStore::resetForTests() {
     reg.saveDir.clear();
     reg.stopAfterSteps = -1;
     reg.killAtStop = false;
+    reg.failWritesWith = 0;
+    traceCommitsForTests(false);
+    std::lock_guard lock(reg.lockMutex);
     if (reg.lockFd >= 0) ::close(reg.lockFd);
     reg.lockFd = -1;
     reg.lockedDir.clear();
+    reg.savingStopped = false;
 }
 
 void LocalStore::failNextRename(bool fail) { stopNextCommitForTests(fail ? 0 : -1); }
@@ -162,48 +250,15 @@ std::vector<std::string> LocalStore::keys() const {
 }
 
 LocalStore::FileRead LocalStore::readFile(const std::string& path, std::string& text, Decoded& out,
-                                          std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return FileRead::MISSING;
-        error = std::strerror(errno);
-        return FileRead::UNREADABLE;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "is not a plain file";
-        return FileRead::DAMAGED;
-    }
-    const std::string tooLarge = "is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MB";
-    if (static_cast<uint64_t>(st.st_size) > MAX_FILE_BYTES) {
-        ::close(fd);
-        error = tooLarge;
-        return FileRead::DAMAGED;
-    }
-    text.assign(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    for (;;) {
-        if (got == text.size()) {
-            // The file may have grown since fstat: read on, within the cap.
-            if (text.size() > MAX_FILE_BYTES) break;
-            text.resize(std::min(MAX_FILE_BYTES + 1, text.size() + 4096));
-        }
-        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            return FileRead::UNREADABLE;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    text.resize(got);
-    if (got > MAX_FILE_BYTES) {
-        error = tooLarge;
-        return FileRead::DAMAGED;
+                                          std::string& error, bool noFollow) {
+    switch (readPlainFile(path, MAX_FILE_BYTES, noFollow, text, error)) {
+        case ReadResult::MISSING: return FileRead::MISSING;
+        case ReadResult::FAILED: return FileRead::UNREADABLE;
+        case ReadResult::NOT_PLAIN: return FileRead::DAMAGED;
+        case ReadResult::TOO_LARGE:
+            error = "is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MB";
+            return FileRead::DAMAGED;
+        case ReadResult::OK: break;
     }
     return decode(text, out, &error) ? FileRead::OK : FileRead::DAMAGED;
 }
@@ -261,15 +316,20 @@ bool LocalStore::keepCopyAsRead() {
         log::warn("store \"" + name_ + "\": no copy of the file as it was read could be kept");
         return false;
     }
-    const std::string copy = freeName(filePath() + ".kept-" + stamp_);
+    return keepCopy(readText_, filePath() + ".kept-" + stamp_, keptCopyPath_);
+}
+
+bool LocalStore::keepCopy(const std::string& text, const std::string& base, std::string& kept) {
+    if (!kept.empty()) return true;
+    const std::string copy = freeName(base);
     std::string error;
-    if (!writeNew(copy, readText_, error)) {
-        log::error("store \"" + name_ + "\": could not keep a copy of " + filePath() + ": " + error);
+    if (!writeNew(copy, text, error)) {
+        log::error("store \"" + name_ + "\": could not keep a copy beside " + filePath() + ": " + error);
         return false;
     }
     syncDir(saveDir());
-    keptCopyPath_ = copy;
-    log::warn("store \"" + name_ + "\": the file as it was read is kept at " + copy);
+    kept = copy;
+    log::warn("store \"" + name_ + "\": a copy of the file as it was found is kept at " + copy);
     return true;
 }
 

@@ -57,13 +57,16 @@ private:
 // generation number and commit id into all of them, writes every temporary file before it
 // renames the first, and keeps each file's previous version beside it (".prev"). Opening a set
 // that a crash left between two renames finishes that commit from its temporary files, or else
-// takes the stores that are ahead back to their previous versions.
+// takes the stores that are ahead back to their previous versions. Stores of one generation but
+// different commits are no more one save than stores of different generations.
 //
-// Reading is bounded (file size, nesting depth, text length). A file that does not parse is moved
-// aside under a timestamped name and the store opens empty; the others of its set are copied
-// aside under the same time stamp before anything is written over them. A value that cannot be
-// held (an integer out of range, an unknown tagged value) reads as null on its own, and a copy of
-// the file as it was read is kept.
+// Reading is bounded (file size, nesting depth, text length), and only plain files are read. A
+// file that does not parse is moved aside under a timestamped name; the others of its set are
+// copied aside under the same time stamp before anything is written over them. The set is then
+// put back together from the previous versions where they make one save with it (a lost file
+// too), or else the store opens empty and its previous version is left alone until the player
+// has saved on top of it. A value that cannot be held (an integer out of range, an unknown
+// tagged value) reads as null on its own, and a copy of the file as it was read is kept.
 class LocalStore {
 public:
     enum class OpenState {
@@ -71,12 +74,28 @@ public:
         READ,       // read whole
         REPAIRED,   // read, but some values could not be used; the file as read is kept (keptCopyPath)
         SET_ASIDE,  // did not parse: moved to setAsidePath, the store opened empty
+        RESTORED,   // did not parse (moved to setAsidePath) or was lost: its previous version was
+                    // taken, with the rest of its set, from the save before
         BLOCKED,    // could not be read or moved aside: left alone, and its set never writes
     };
 
     static constexpr std::size_t MAX_FILE_BYTES = 4u << 20;
     static constexpr int MAX_DEPTH = 32;
     static constexpr std::size_t MAX_TEXT_BYTES = 64u << 10;
+    // Far beyond any number of saves: a file that holds a larger generation did not come from
+    // one, and could not be counted on from.
+    static constexpr uint64_t MAX_GENERATION = uint64_t(1) << 53;
+
+    // Why the disk work of a commit failed, as far as the player is concerned.
+    enum class WriteFault { NONE, DISK_FULL, NOT_WRITABLE };
+    struct WriteReport {
+        uint64_t finished = 0;  // commits the writer has finished, written whole or not
+        WriteFault fault = WriteFault::NONE;  // of the last one
+    };
+    // What the writer has done so far; safe to ask every frame.
+    static WriteReport lastWrite();
+    // Writes and removes a small file in `dir`: NONE when the folder takes it.
+    static WriteFault tryWriting(const std::string& dir, std::string* error = nullptr);
 
     // Opens (or creates in memory) the store `name` in the save folder, committed on its own.
     static std::shared_ptr<LocalStore> open(const std::string& name);
@@ -109,8 +128,10 @@ public:
     bool flush();
     // Commits this store's whole set without waiting for the disk. False when it was refused at
     // once (a store of the set is blocked); a write that fails later is logged by the writer, with
-    // `failureNote` when given, and the values stay in memory for the next flush.
-    bool flushInBackground(std::string failureNote = {});
+    // `failureNote` when given, reported by lastWrite, and the values stay in memory for the next
+    // flush. A commit that only writes back what was found (not `playersOwn`) never ends the
+    // protection of a previous version kept from a damaged opening.
+    bool flushInBackground(std::string failureNote = {}, bool playersOwn = true);
     // Blocks until the writer has finished every commit handed to it. True when the last commit
     // that finished was written whole.
     static bool waitForWrites();
@@ -125,9 +146,15 @@ public:
     const std::string& setAsidePath() const { return setAsidePath_; }
     // Where a copy of the file as it was read was kept, empty when none was.
     const std::string& keptCopyPath() const { return keptCopyPath_; }
+    // Where a copy of the previous version was kept when it could not be used to restore the
+    // store (it is renewed once the player saves again), empty when none was.
+    const std::string& keptPreviousPath() const { return keptPreviousPath_; }
     // The last commit had not reached every store of the set when the program stopped, and this
     // one was taken back to the commit before it.
     bool wasRolledBack() const { return rolledBack_; }
+    // The stores of the set come from different saves and could not be brought back to one: each
+    // is used as it is, and a copy of each file as it was read is kept (keptCopyPath).
+    bool fromDifferentSaves() const { return mixed_; }
     // A reader had to reset values it could not use: keeps a copy of the file as it was read
     // (before anything is written over it) and marks the store repaired.
     void markRepaired();
@@ -139,6 +166,11 @@ public:
     // really dies, by SIGKILL.
     static void stopNextCommitForTests(int steps, bool kill = false);
     static int commitStepsForTests(int stores) { return 2 * stores + 1; }
+    // Tests: every file the store writes fails as with `err` (ENOSPC, EACCES...); 0 ends it.
+    static void failWritesForTests(int err);
+    // Tests: writes down the disk steps of the commits from now on ("temp F", "prev F", "sync",
+    // "rename F" for file names F), until the next call; returns those of the last recording.
+    static std::vector<std::string> traceCommitsForTests(bool on);
 
     // The encoding, for tools and tests: tagged JSON (ints and doubles kept apart, doubles exact).
     struct Decoded {
@@ -157,13 +189,18 @@ public:
 
 private:
     enum class FileRead { MISSING, OK, UNREADABLE, DAMAGED };
-    static FileRead readFile(const std::string& path, std::string& text, Decoded& out, std::string& error);
-    static bool commit(const std::vector<LocalStore*>& stores, std::string failureNote);
+    static FileRead readFile(const std::string& path, std::string& text, Decoded& out, std::string& error,
+                             bool noFollow = false);
+    static bool commit(const std::vector<LocalStore*>& stores, std::string failureNote, bool playersOwn);
     static void bringBackToOneCommit(const std::vector<LocalStore*>& stores);
+    static bool restoreFromPrevious(const std::vector<LocalStore*>& stores, const std::vector<LocalStore*>& lost);
+    bool sameSave(const LocalStore& other) const { return generation_ == other.generation_ && commit_ == other.commit_; }
     void loadFromDisk();
     bool finishFromTemporary(uint64_t generation, const std::string& commit);
     bool rollBackTo(uint64_t generation, const std::string& commit);
     bool keepCopyAsRead();
+    // Keeps `text` in a new file named from `base`, noted in `kept` (once).
+    bool keepCopy(const std::string& text, const std::string& base, std::string& kept);
     void take(Decoded&& decoded, std::string&& text);
 
     std::string name_;
@@ -174,11 +211,15 @@ private:
     std::string commit_;           // id of the commit the values in memory come from
     // Of the file on disk now: set here when the file is read, by the writer after each rename.
     std::shared_ptr<std::atomic<uint64_t>> diskGeneration_ = std::make_shared<std::atomic<uint64_t>>(0);
+    // The ".prev" is not renewed from this store's file until the player's own save is on disk
+    // (set when the store opened from a damaged or lost file; cleared by the writer).
+    std::shared_ptr<std::atomic<bool>> previousHeld_ = std::make_shared<std::atomic<bool>>(false);
     OpenState state_ = OpenState::NEW;
     bool rolledBack_ = false;
+    bool mixed_ = false;
     std::string stamp_;     // names files kept aside at this opening
     std::string readText_;  // the file as read, until the first commit is handed over
-    std::string setAsidePath_, keptCopyPath_;
+    std::string setAsidePath_, keptCopyPath_, keptPreviousPath_;
 };
 using LocalStorePtr = std::shared_ptr<LocalStore>;
 

@@ -21,46 +21,55 @@ using namespace storefiles;
 // After a crash between the renames of one commit, the stores renamed already are a generation
 // ahead. Every temporary file was written whole before the first rename, so the others are
 // finished from theirs; where one is missing (a rename that failed), the stores ahead go back to
-// their ".prev", which holds the commit the others are at.
+// their ".prev", which holds the commit the others are at. A store that was damaged or lost is
+// taken back to its ".prev" where that makes one save with the others.
 void LocalStore::bringBackToOneCommit(const std::vector<LocalStore*>& stores) {
-    bool anyAside = false;
+    std::vector<LocalStore*> lost;
     for (auto* s : stores) {
         if (s->state_ == OpenState::BLOCKED) return;  // the set will not write
-        anyAside = anyAside || s->state_ == OpenState::SET_ASIDE;
+        if (s->state_ == OpenState::SET_ASIDE || (s->state_ == OpenState::NEW && exists(s->filePath() + ".prev")))
+            lost.push_back(s);
     }
-    if (anyAside) {
+    if (!lost.empty()) {
         // The damaged file's partners must stay restorable with it, from the same moment.
         for (auto* s : stores)
             if (s->state_ == OpenState::READ || s->state_ == OpenState::REPAIRED) s->keepCopyAsRead();
+        if (restoreFromPrevious(stores, lost)) return;
+        for (auto* s : lost) {
+            // What may be the only whole copy of this store stays as it is until the player has
+            // saved on top of the empty store, and a copy of it is kept beyond that.
+            s->previousHeld_->store(true);
+            std::string text, error;
+            if (readPlainFile(s->filePath() + ".prev", MAX_FILE_BYTES, false, text, error) == ReadResult::OK &&
+                !text.empty())
+                s->keepCopy(text, s->filePath() + ".prev.kept-" + s->stamp_, s->keptPreviousPath_);
+        }
         return;
     }
     if (stores.size() < 2) return;
-    auto lowest = [&] {
-        const LocalStore* low = stores.front();
-        for (auto* s : stores)
-            if (s->generation_ < low->generation_) low = s;
-        return low;
-    };
     const LocalStore* high = stores.front();
     for (auto* s : stores)
         if (s->generation_ > high->generation_) high = s;
-    if (lowest()->generation_ == high->generation_) return;
+    if (std::all_of(stores.begin(), stores.end(), [&](const LocalStore* s) { return s->sameSave(*high); })) return;
 
     const uint64_t newest = high->generation_;
     const std::string newestCommit = high->commit_;
     bool finished = true;
     for (auto* s : stores)
-        if (s->generation_ != newest && !s->finishFromTemporary(newest, newestCommit)) finished = false;
+        if (!s->sameSave(*high) && !s->finishFromTemporary(newest, newestCommit)) finished = false;
     if (finished) {
         log::warn("store \"" + high->name_ + "\": save " + std::to_string(newest) +
                   " was cut short after some of its stores were written; it was finished from its temporary files");
         return;
     }
-    const uint64_t target = lowest()->generation_;
-    const std::string targetCommit = lowest()->commit_;
+    const LocalStore* low = stores.front();
+    for (auto* s : stores)
+        if (s->generation_ < low->generation_) low = s;
+    const uint64_t target = low->generation_;
+    const std::string targetCommit = low->commit_;
     bool mixed = false;
     for (auto* s : stores) {
-        if (s->generation_ == target) continue;
+        if (s->generation_ == target && s->commit_ == targetCommit) continue;
         const uint64_t ahead = s->generation_;
         if (s->rollBackTo(target, targetCommit)) {
             log::warn("store \"" + s->name_ + "\": its save " + std::to_string(ahead) +
@@ -73,7 +82,75 @@ void LocalStore::bringBackToOneCommit(const std::vector<LocalStore*>& stores) {
         std::string names;
         for (auto* s : stores) names += (names.empty() ? "\"" : ", \"") + s->name_ + "\" (" + std::to_string(s->generation_) + ")";
         log::error("stores " + names + " come from different saves and cannot be brought back to one; each is used as it is");
+        // The player is told; what each file held stays at hand.
+        for (auto* s : stores) {
+            s->mixed_ = true;
+            s->keepCopyAsRead();
+        }
     }
+}
+
+// The newest save that every store of the set can give: the one the readable stores are at, when
+// the previous version of each lost store holds it, or else the one all previous versions hold.
+bool LocalStore::restoreFromPrevious(const std::vector<LocalStore*>& stores, const std::vector<LocalStore*>& lost) {
+    struct Previous {
+        bool whole = false;
+        Decoded decoded;
+        std::string text;
+    };
+    std::vector<Previous> prev(stores.size());
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+        std::string error;
+        prev[i].whole = readFile(stores[i]->filePath() + ".prev", prev[i].text, prev[i].decoded, error) == FileRead::OK;
+    }
+    auto isLost = [&](const LocalStore* s) { return std::find(lost.begin(), lost.end(), s) != lost.end(); };
+    auto holds = [](const Previous& p, uint64_t generation, const std::string& commit) {
+        return p.whole && p.decoded.generation == generation && p.decoded.commit == commit;
+    };
+    // A save every store can give, from its file or from its previous version; lost ones only
+    // from the latter.
+    auto everyStoreGives = [&](uint64_t generation, const std::string& commit) {
+        for (std::size_t i = 0; i < stores.size(); ++i) {
+            const LocalStore* s = stores[i];
+            const bool fromFile = !isLost(s) && s->generation_ == generation && s->commit_ == commit;
+            if (!fromFile && !holds(prev[i], generation, commit)) return false;
+        }
+        return true;
+    };
+    const LocalStore* readable = nullptr;
+    for (auto* s : stores)
+        if (!isLost(s)) readable = s;
+    uint64_t generation = 0;
+    std::string commit;
+    if (readable && everyStoreGives(readable->generation_, readable->commit_)) {
+        generation = readable->generation_;
+        commit = readable->commit_;
+    } else if (prev.front().whole && everyStoreGives(prev.front().decoded.generation, prev.front().decoded.commit)) {
+        generation = prev.front().decoded.generation;
+        commit = prev.front().decoded.commit;
+    } else {
+        return false;
+    }
+
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+        LocalStore* s = stores[i];
+        if (!isLost(s) && s->generation_ == generation && s->commit_ == commit) continue;
+        // Put back on disk at once, the previous version staying beside it: a crash before the
+        // next save finds the set whole.
+        const uint64_t onDisk = s->diskGeneration_->load();
+        std::string error;
+        const bool written = writeNew(s->filePath(), prev[i].text, error);
+        if (written) syncDir(saveDir());
+        else log::error("store \"" + s->name_ + "\": " + error + "; its previous version is used from memory");
+        s->take(std::move(prev[i].decoded), std::move(prev[i].text));
+        if (!written) s->diskGeneration_->store(isLost(s) ? 0 : onDisk);
+        if (isLost(s)) s->state_ = OpenState::RESTORED;
+        else s->rolledBack_ = true;
+        s->previousHeld_->store(true);
+        log::warn("store \"" + s->name_ + "\": " + (isLost(s) ? "its file was damaged or lost; " : "") +
+                  "it is back at save " + std::to_string(generation) + " from its previous version, with the other stores of that save");
+    }
+    return true;
 }
 
 bool LocalStore::finishFromTemporary(uint64_t generation, const std::string& commit) {
@@ -86,7 +163,7 @@ bool LocalStore::finishFromTemporary(uint64_t generation, const std::string& com
         const std::string tmp = it->path().string();
         std::string text, error;
         Decoded decoded;
-        if (readFile(tmp, text, decoded, error) != FileRead::OK || decoded.generation != generation ||
+        if (readFile(tmp, text, decoded, error, true) != FileRead::OK || decoded.generation != generation ||
             decoded.commit != commit)
             continue;
         // The present file stays as the previous version, as a finished commit would have left it.
@@ -119,7 +196,9 @@ bool LocalStore::flush() {
     return storefiles::waitForWrites();
 }
 
-bool LocalStore::flushInBackground(std::string failureNote) {
+LocalStore::WriteReport LocalStore::lastWrite() { return storefiles::lastWrite(); }
+
+bool LocalStore::flushInBackground(std::string failureNote, bool playersOwn) {
     std::vector<std::shared_ptr<LocalStore>> held;
     std::vector<LocalStore*> stores;
     for (const auto& member : set_) {
@@ -129,12 +208,12 @@ bool LocalStore::flushInBackground(std::string failureNote) {
         }
     }
     if (std::find(stores.begin(), stores.end(), this) == stores.end()) stores.assign(1, this);
-    return commit(stores, std::move(failureNote));
+    return commit(stores, std::move(failureNote), playersOwn);
 }
 
 bool LocalStore::waitForWrites() { return storefiles::waitForWrites(); }
 
-bool LocalStore::commit(const std::vector<LocalStore*>& stores, std::string failureNote) {
+bool LocalStore::commit(const std::vector<LocalStore*>& stores, std::string failureNote, bool playersOwn) {
     auto& reg = registry();
     for (auto* s : stores) ++s->flushCount_;
     for (auto* s : stores) {
@@ -159,7 +238,8 @@ bool LocalStore::commit(const std::vector<LocalStore*>& stores, std::string fail
                                  std::to_string(static_cast<long long>(std::time(nullptr)));
     c.files.reserve(stores.size());
     for (auto* s : stores) {
-        c.files.push_back({s->name_, s->filePath(), encode(s->values_, c.generation, commitId), s->diskGeneration_});
+        c.files.push_back({s->name_, s->filePath(), encode(s->values_, c.generation, commitId), s->diskGeneration_,
+                           s->previousHeld_, playersOwn});
         s->generation_ = c.generation;
         s->commit_ = commitId;
         s->readText_ = std::string();
@@ -172,11 +252,18 @@ bool LocalStore::commit(const std::vector<LocalStore*>& stores, std::string fail
 
 namespace platform::storefiles {
 
-bool writeCommit(const Commit& c) {
+LocalStore::WriteFault writeCommit(const Commit& c) {
+    using Fault = LocalStore::WriteFault;
     const std::string& first = c.files.front().name;
+    std::string error;
+    if (const Fault fault = checkLockedFolder(c.dir, error); fault != Fault::NONE) {
+        log::warnOnce("store \"" + first + "\": " + error);
+        return fault;
+    }
     if (!makeDirs(c.dir)) {
-        log::warnOnce("store \"" + first + "\": cannot create the save folder " + c.dir + ": " + std::strerror(errno));
-        return false;
+        const int err = errno;
+        log::warnOnce("store \"" + first + "\": cannot create the save folder " + c.dir + ": " + std::strerror(err));
+        return faultOf(err);
     }
     int step = 0;
     auto stopsHere = [&] {
@@ -185,6 +272,7 @@ bool writeCommit(const Commit& c) {
         log::warn("store \"" + first + "\": the commit stopped after step " + std::to_string(step) + " (test hook)");
         return true;
     };
+    auto name = [](const CommitFile& f) { return std::filesystem::path(f.path).filename().string(); };
 
     bool whole = true;
     for (const auto& f : c.files) whole = whole && f.diskGeneration->load() == c.files.front().diskGeneration->load();
@@ -195,37 +283,51 @@ bool writeCommit(const Commit& c) {
             if (!t.empty()) ::unlink(t.c_str());
     };
     for (std::size_t i = 0; i < c.files.size(); ++i) {
-        std::string error;
-        temps[i] = writeTemp(c.files[i].path, c.files[i].text, error);
+        int err = 0;
+        temps[i] = writeTemp(c.files[i].path, c.files[i].text, error, &err);
         if (temps[i].empty()) {
             dropTemps();
             log::warnOnce("store \"" + c.files[i].name + "\": " + error);
-            return false;
+            return faultOf(err);
         }
-        if (stopsHere()) return false;
+        traceStep("temp " + name(c.files[i]));
+        if (stopsHere()) return Fault::NOT_WRITABLE;
     }
     // A rollback must land on a commit that every store reached: the previous versions are only
-    // renewed from a set that is whole on disk. The folder sync after the first rename makes
-    // them durable with it.
+    // renewed from a set that is whole on disk, and they reach the disk before any file they
+    // stand in for is replaced.
     if (whole) {
-        for (const auto& f : c.files) keepPrevious(f.path);
+        bool kept = false;
+        for (const auto& f : c.files) {
+            if (f.previousHeld->load()) continue;
+            keepPrevious(f.path);
+            traceStep("prev " + name(f));
+            kept = true;
+        }
+        if (kept) {
+            syncDir(c.dir);
+            traceStep("sync");
+        }
     }
-    if (stopsHere()) return false;
+    if (stopsHere()) return Fault::NOT_WRITABLE;
     for (std::size_t i = 0; i < c.files.size(); ++i) {
         const CommitFile& f = c.files[i];
         if (::rename(temps[i].c_str(), f.path.c_str()) != 0) {
             const int err = errno;
             dropTemps();
             log::warnOnce("store \"" + f.name + "\": cannot replace " + f.path + ": " + std::strerror(err));
-            return false;
+            return faultOf(err);
         }
         temps[i].clear();
+        traceStep("rename " + name(f));
         // The rename itself must reach the disk before the next one.
         syncDir(c.dir);
+        traceStep("sync");
         f.diskGeneration->store(c.generation);
-        if (stopsHere()) return false;
+        if (f.playersOwn) f.previousHeld->store(false);
+        if (stopsHere()) return Fault::NOT_WRITABLE;
     }
-    return true;
+    return Fault::NONE;
 }
 
 }  // namespace platform::storefiles

@@ -211,7 +211,15 @@ bool LocalStore::decode(const std::string& text, Decoded& out, std::string* erro
         return false;
     }
     Decoded d;
-    if (auto g = root.find("generation"); g != root.end() && g->is_number_unsigned()) d.generation = g->get<uint64_t>();
+    if (auto g = root.find("generation"); g != root.end()) {
+        // The next save takes the generation after it: one that cannot be counted on from would
+        // wrap, or pass for older than the files it follows.
+        if (!g->is_number_unsigned() || g->get<uint64_t>() >= MAX_GENERATION) {
+            if (error) *error = "holds a save generation that cannot go on growing";
+            return false;
+        }
+        d.generation = g->get<uint64_t>();
+    }
     if (auto c = root.find("commit"); c != root.end() && c->is_string()) d.commit = c->get<std::string>();
     for (auto it = root["values"].begin(); it != root["values"].end(); ++it) {
         StoreValue v;

@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Log.h"
 
@@ -38,6 +37,16 @@ bool writeAll(int fd, const char* p, std::size_t left) {
 Registry& registry() {
     static Registry r;
     return r;
+}
+
+void traceStep(const std::string& step) {
+    auto& reg = registry();
+    std::lock_guard lock(reg.traceMutex);
+    if (reg.tracing) reg.trace.push_back(step);
+}
+
+LocalStore::WriteFault faultOf(int err) {
+    return err == ENOSPC || err == EDQUOT ? LocalStore::WriteFault::DISK_FULL : LocalStore::WriteFault::NOT_WRITABLE;
 }
 
 std::string fileNameFor(const std::string& name) {
@@ -99,28 +108,34 @@ void syncDir(const std::string& dir) {
     }
 }
 
-std::string writeTemp(const std::string& path, const std::string& text, std::string& error) {
+std::string writeTemp(const std::string& path, const std::string& text, std::string& error, int* err, bool sync) {
     auto& reg = registry();
+    auto failed = [&](const std::string& what, int e) {
+        error = what + ": " + std::strerror(e);
+        if (err) *err = e;
+        return std::string();
+    };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string tmp =
             path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++reg.tempCounter);
+        if (const int injected = reg.failWritesWith.load()) return failed("writing " + tmp + " failed", injected);
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            error = "cannot write " + tmp + ": " + std::strerror(errno);
-            return "";
+            return failed("cannot write " + tmp, errno);
         }
-        bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-        int err = errno;
-        ok = (::close(fd) == 0) && ok;
-        if (!ok) {
+        bool ok = writeAll(fd, text.data(), text.size()) && (!sync || ::fsync(fd) == 0);
+        const int writeErr = errno;
+        const bool closed = ::close(fd) == 0;
+        const int closeErr = errno;
+        if (!ok || !closed) {
             ::unlink(tmp.c_str());
-            error = "writing " + tmp + " failed: " + std::strerror(err);
-            return "";
+            return failed("writing " + tmp + " failed", ok ? closeErr : writeErr);
         }
         return tmp;
     }
     error = "no free temporary name beside " + path;
+    if (err) *err = EEXIST;
     return "";
 }
 
@@ -135,6 +150,48 @@ bool writeNew(const std::string& path, const std::string& text, std::string& err
     return true;
 }
 
+ReadResult readPlainFile(const std::string& path, std::size_t limit, bool noFollow, std::string& text,
+                         std::string& error) {
+    // Non-blocking: opening a named pipe would otherwise wait for a writer that never comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::MISSING;
+        error = errno == ELOOP && noFollow ? "is a symbolic link" : std::strerror(errno);
+        return errno == ELOOP && noFollow ? ReadResult::NOT_PLAIN : ReadResult::FAILED;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "is not a plain file";
+        return ReadResult::NOT_PLAIN;
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        return ReadResult::TOO_LARGE;
+    }
+    text.assign(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            // The file may have grown since fstat: read on, within the limit.
+            if (text.size() > limit) break;
+            text.resize(std::min(limit + 1, text.size() + 4096));
+        }
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::FAILED;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return got > limit ? ReadResult::TOO_LARGE : ReadResult::OK;
+}
+
 void keepPrevious(const std::string& path) {
     const std::string prev = path + ".prev";
     if (!exists(path)) {
@@ -145,11 +202,9 @@ void keepPrevious(const std::string& path) {
     ::unlink(tmp.c_str());
     if (::link(path.c_str(), tmp.c_str()) != 0) {
         // A folder without hard links: copy instead.
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string error;
-        const std::string copy = in ? writeTemp(prev, ss.str(), error) : std::string();
+        std::string text, error;
+        const bool read = readPlainFile(path, LocalStore::MAX_FILE_BYTES, false, text, error) == ReadResult::OK;
+        const std::string copy = read ? writeTemp(prev, text, error) : std::string();
         if (copy.empty() || ::rename(copy.c_str(), tmp.c_str()) != 0) {
             if (!copy.empty()) ::unlink(copy.c_str());
             log::warnOnce("store file " + path + ": its previous version could not be kept" +

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,28 @@ struct Registry {
     std::string saveDir;
     int stopAfterSteps = -1;
     bool killAtStop = false;
+    // The save folder's lock: taken on the game's thread, taken anew by the writer when the
+    // folder was replaced under it.
+    std::mutex lockMutex;
     int lockFd = -1;
     std::string lockedDir;
+    bool savingStopped = false;  // the folder was replaced and another program holds it
     std::atomic<unsigned> tempCounter{0};  // also counted on the writer thread
+    std::atomic<int> failWritesWith{0};    // test hook: every file written fails with this errno
+    std::mutex traceMutex;
+    bool tracing = false;  // test hook: the disk steps of commits are written down in `trace`
+    std::vector<std::string> trace;
 };
 Registry& registry();
+// Test hook: writes down one disk step of a commit.
+void traceStep(const std::string& step);
+
+// What the player is told about an error of a file written: a full disk, or anything else.
+LocalStore::WriteFault faultOf(int err);
+// Before a commit: the folder the lock is held on must still be the one the path names. One
+// that was removed or replaced is made again and locked anew; NOT_WRITABLE (with `error`) when
+// that fails, and for good once another program holds the new folder.
+LocalStore::WriteFault checkLockedFolder(const std::string& dir, std::string& error);
 
 // File names come from store names: keep letters and digits, escape the rest, so a name can
 // never point outside the save folder.
@@ -35,10 +53,18 @@ std::string stripSlash(std::string s);
 void syncDir(const std::string& dir);
 // Temporary files carry the process id and a counter, and are never opened over an existing
 // file: a second program on the same folder can never truncate one that is being written.
-// Returns the temporary's name, empty (with `error`) when it could not be written whole.
-std::string writeTemp(const std::string& path, const std::string& text, std::string& error);
+// Returns the temporary's name, empty (with `error`, and its errno in `err`) when it could not
+// be written whole. Synced unless `sync` is false.
+std::string writeTemp(const std::string& path, const std::string& text, std::string& error, int* err = nullptr,
+                      bool sync = true);
 // A new file with `text`, whole or not at all.
 bool writeNew(const std::string& path, const std::string& text, std::string& error);
+// Reads a plain file whole, within `limit` bytes (one more is read, to tell a larger file). A file
+// of another kind (a named pipe, a device, a folder) is never waited on nor read, and with
+// `noFollow` a symbolic link is not followed either.
+enum class ReadResult { MISSING, OK, FAILED, NOT_PLAIN, TOO_LARGE };
+ReadResult readPlainFile(const std::string& path, std::size_t limit, bool noFollow, std::string& text,
+                         std::string& error);
 // The file's present version becomes its ".prev"; with no file, an older ".prev" must not stay.
 void keepPrevious(const std::string& path);
 // Temporary files left by a program that died while saving; only the lock holder may remove them.

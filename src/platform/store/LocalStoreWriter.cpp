@@ -59,7 +59,12 @@ public:
     bool wait() {
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
-        return lastOk_;
+        return report_.fault == LocalStore::WriteFault::NONE;
+    }
+
+    LocalStore::WriteReport report() {
+        std::lock_guard lock(mutex_);
+        return report_;
     }
 
 private:
@@ -72,12 +77,13 @@ private:
             queue_.pop_front();
             busy_ = true;
             lock.unlock();
-            const bool ok = writeCommit(commit);
-            if (!ok && !commit.failureNote.empty()) log::warn(commit.failureNote);
+            const LocalStore::WriteFault fault = writeCommit(commit);
+            if (fault != LocalStore::WriteFault::NONE && !commit.failureNote.empty()) log::warn(commit.failureNote);
             commit = Commit();
             lock.lock();
             busy_ = false;
-            lastOk_ = ok;
+            ++report_.finished;
+            report_.fault = fault;
             if (queue_.empty()) idle_.notify_all();
         }
     }
@@ -87,7 +93,7 @@ private:
     std::deque<Commit> queue_;
     bool busy_ = false;
     bool stopping_ = false;
-    bool lastOk_ = true;
+    LocalStore::WriteReport report_;
     std::thread thread_;  // last: starts once everything above is set up
 };
 
@@ -126,5 +132,7 @@ Writer& writer() {
 void handOver(Commit&& commit) { writer().handOver(std::move(commit)); }
 
 bool waitForWrites() { return current ? current->wait() : true; }
+
+LocalStore::WriteReport lastWrite() { return current ? current->report() : LocalStore::WriteReport{}; }
 
 }  // namespace platform::storefiles
