@@ -187,8 +187,10 @@ void Game::onEnterFrame(platform::EnterFrameEvent&) {
     _loading2->setAlpha(static_cast<float>(1 - r));
 }
 
-// A fade counts frames; otherwise only the current screen's Update may wait for one.
+// A fade counts frames; otherwise only the current screen's Update and a save's outcome, which
+// the player may have to be told, may wait for one.
 double Game::onEnterFrameDueIn() const {
+    if (TSaveGame::saveEndedUnseen()) return 0;
     if (pauseGame) return platform::NO_FRAME_DUE;
     if (_global->_onFade) return 0;
     const vorn::Screen* current = _global->_gameEngine->_currentScreen;

@@ -1,12 +1,14 @@
 // When the game lets the frame loop sleep, driven through the real game headless: a settled
 // title asks for no frame at all, and in a level the play screen's per-frame handler asks for one
 // only when something it shows changes next.
+#include <cerrno>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ModesFixture.h"
+#include "NoticeBanner.h"
 #include "platform/core/FrameWake.h"
 
 namespace {
@@ -64,6 +66,23 @@ protected:
 
 TEST_F(IdleFramesTest, ASettledTitleAsksForNoFrame) {
     h->step(120);
+    EXPECT_EQ(app().frameDueIn(), NO_FRAME_DUE);
+}
+
+// A save ends on the store's writer thread: that wakes the sleeping loop, and the frame it brings
+// tells the player when the save failed.
+TEST_F(IdleFramesTest, ASaveEndingWhileTheTitleSleepsBringsTheFrameThatTellsOfIt) {
+    h->step(120);
+    ASSERT_EQ(app().frameDueIn(), NO_FRAME_DUE);
+    platform::LocalStore::failWritesForTests(ENOSPC);
+    TSaveGame::save();
+    EXPECT_TRUE(app().waitForEvents(30));
+    platform::LocalStore::waitForWrites();
+    platform::LocalStore::failWritesForTests(0);
+    EXPECT_EQ(app().frameDueIn(), 0);
+    h->step();
+    EXPECT_TRUE(h->game()._saveNotice->showing());
+    h->step(600);  // the notice comes and goes
     EXPECT_EQ(app().frameDueIn(), NO_FRAME_DUE);
 }
 
