@@ -164,21 +164,44 @@ TEST(LevelList, LastLevelCannotEndByTheClockAsACompletedLevel) {
     EXPECT_NE(rows[149].code, "F");
 }
 
+// The share of the levels from `from` to `to` played on item set `set`, among those whose set the
+// list chooses (not the match-3 levels, not Item Hunt's set C).
+double setShare(const std::vector<LevelRow>& rows, const char* set, int from, int to) {
+    int on = 0, all = 0;
+    for (int n = from; n <= to; ++n) {
+        const LevelRow& r = rows[n - 1];
+        if (isMatch3Level(n) || r.code == "H") continue;
+        ++all;
+        if (r.sets == set) ++on;
+    }
+    return double(on) / all;
+}
+
 TEST(LevelList, LaterLevelsGetHarder) {
     std::vector<LevelRow> rows = loadLevels();
     ASSERT_EQ(rows.size(), 150u);
-    auto hardShare = [&](int from, int to) {
-        int hard = 0, all = 0;
-        for (int n = from; n <= to; ++n) {
-            const LevelRow& r = rows[n - 1];
-            if (isMatch3Level(n) || r.code == "H") continue;
-            ++all;
-            if (r.sets == "B") ++hard;
-        }
-        return double(hard) / all;
+    EXPECT_LT(setShare(rows, "B", 1, 50), setShare(rows, "B", 51, 100));
+    EXPECT_LT(setShare(rows, "B", 51, 100), setShare(rows, "B", 101, 150));
+}
+
+// Every scene comes back many times, so the campaign grows harder through its item sets: set A
+// grows rarer band by band, is still met now and then after the opening, and hardly at all past
+// level 75.
+TEST(LevelList, SetAGivesWayToSetBBandByBand) {
+    std::vector<LevelRow> rows = loadLevels();
+    ASSERT_EQ(rows.size(), 150u);
+    struct Stretch {
+        int from, to;
+        double lo, hi;  // share of set A
     };
-    EXPECT_LT(hardShare(1, 50), hardShare(51, 100));
-    EXPECT_LT(hardShare(51, 100), hardShare(101, 150));
+    for (const Stretch& s : {Stretch{39, 75, 0.10, 0.35}, Stretch{76, 150, 0, 0.05}}) {
+        SCOPED_TRACE("levels " + std::to_string(s.from) + "-" + std::to_string(s.to));
+        EXPECT_GE(setShare(rows, "A", s.from, s.to), s.lo);
+        EXPECT_LE(setShare(rows, "A", s.from, s.to), s.hi);
+    }
+    for (int from = 26; from <= 126; from += 25)
+        EXPECT_LE(setShare(rows, "A", from, from + 24), setShare(rows, "A", from - 25, from - 1))
+            << "set A comes back more often in levels " << from << "-" << from + 24 << " than before";
 }
 
 // ---------------------------------------------------------------------------------------------

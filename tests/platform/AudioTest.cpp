@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -212,6 +214,37 @@ TEST_F(AudioTest, WithoutASoundCardNothingOfTheAudioSystemKeepsRunning) {
     if (opened) GTEST_SKIP() << "this machine has a sound device";
     EXPECT_TRUE(pumpUntil([&] { return threads() == before; })) << threads() - before << " threads left running";
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// The game's sounds are Ogg Vorbis, decoded by the platform itself into the device's format: each
+// keeps its exact length whatever its rate and channels, and a damaged one does no harm.
+TEST_F(AudioTest, OggVorbisFilesKeepTheirLengthWhateverTheirRateAndChannels) {
+    const std::string wav = dir_ + "/tone.wav", ogg = dir_ + "/tone.ogg";
+    struct Case {
+        int rate, channels, ms;
+    };
+    for (const Case& c : {Case{44100, 2, 1500}, Case{22050, 1, 700}, Case{48000, 2, 300}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+        writeSine(wav, c.ms, c.rate);
+        ASSERT_EQ(std::system(("sox -q " + wav + " -c " + std::to_string(c.channels) + " " + ogg).c_str()), 0);
+        SoundPtr tone = Sound::loadNow(ogg);
+        ASSERT_TRUE(tone);
+        EXPECT_NEAR(tone->lengthMs(), c.ms, 0.5);
+        EXPECT_TRUE(tone->play()->isPlaying());
+    }
+
+    // Cut short: what is there plays, no longer than the whole. Only a header's worth: refused.
+    std::ifstream in(ogg, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::size_t keep : {whole.size() / 2, std::size_t(200)}) {
+        std::ofstream(dir_ + "/cut.ogg", std::ios::binary) << whole.substr(0, keep);
+        SoundPtr cut = Sound::loadNow(dir_ + "/cut.ogg");
+        if (keep == 200) {
+            EXPECT_EQ(cut, nullptr);
+        } else if (cut) {
+            EXPECT_LE(cut->lengthMs(), 300);
+        }
+    }
 }
 
 TEST_F(AudioTest, WithoutADeviceEveryCallIsASafeNoOp) {

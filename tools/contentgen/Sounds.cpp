@@ -22,10 +22,13 @@ namespace contentgen {
 
 namespace {
 
-// Levels, as RMS over the whole sound and the highest peak allowed. The effects share one
-// loudness; the music sits a little under them.
-constexpr double EFFECT_RMS_DB = -17, EFFECT_CEILING_DB = -1.5;
-constexpr double MUSIC_RMS_DB = -21, MUSIC_CEILING_DB = -3;
+// Levels, as RMS over the whole sound, and the highest peak allowed. The effects are mixed by what
+// they tell: a find is a soft click and a miss softer still, the end of a level is full, the
+// fanfare fullest; the music sits under every effect.
+struct Mix {
+    double rmsDb, ceilingDb;
+};
+constexpr Mix FIND{-19, -1.5}, MISS{-22, -1.5}, LEVEL_FAIL{-17, -1.5}, LEVEL_COMPLETE{-15, -1.5}, MUSIC{-24, -3};
 
 double fromDb(double db) { return std::pow(10.0, db / 20.0); }
 
@@ -258,22 +261,21 @@ bool makeSounds(const Output& out, const std::string& tmpDir, const std::string&
 
     std::vector<Encoder> encoders;
     bool ok = true;
-    auto encode = [&](const char* file, Pcm pcm, bool music) {
-        if (music) level(pcm, MUSIC_RMS_DB, MUSIC_CEILING_DB);
-        else level(pcm, EFFECT_RMS_DB, EFFECT_CEILING_DB);
+    auto encode = [&](const char* file, Pcm pcm, Mix mix) {
+        level(pcm, mix.rmsDb, mix.ceilingDb);
         encoders.emplace_back(file, tmpDir, dir);
         ok = encoders.back().start(pcm) && ok;
     };
-    encode("Minigame1", loop(synth, fastMusic()), true);
+    encode("Minigame1", loop(synth, fastMusic()), MUSIC);
     const char* clicks[8] = {"02_SFX_gameplay_click_01", "03_SFX_gameplay_click_02", "04_SFX_gameplay_click_03",
                              "05_SFX_gameplay_click_04", "06_SFX_gameplay_click_05", "07_SFX_gameplay_click_06",
                              "08_SFX_gameplay_click_07", "09_SFX_gameplay_click_08"};
-    for (int k = 0; k < 8; ++k) encode(clicks[k], effect(synth, click(k), 0.9), false);
-    encode("03_SFX_level_level_complete", effect(synth, levelComplete(), 3.0), false);
-    encode("05_SFX_level_level_fail", effect(synth, levelFail(), 1.45), false);
-    encode("10_SFX_gameplay_wrong_click", effect(synth, wrongClick(), 0.45), false);
+    for (int k = 0; k < 8; ++k) encode(clicks[k], effect(synth, click(k), 0.9), FIND);
+    encode("03_SFX_level_level_complete", effect(synth, levelComplete(), 3.0), LEVEL_COMPLETE);
+    encode("05_SFX_level_level_fail", effect(synth, levelFail(), 1.45), LEVEL_FAIL);
+    encode("10_SFX_gameplay_wrong_click", effect(synth, wrongClick(), 0.45), MISS);
     calmThread.join();
-    encode("HO1", std::move(calm), true);
+    encode("HO1", std::move(calm), MUSIC);
     for (Encoder& e : encoders) ok = e.finish() && ok;
     return ok;
 }

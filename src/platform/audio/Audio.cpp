@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,6 +60,8 @@ struct AudioState {
     bool initDone = false, subsystem = false;
     std::atomic<bool> available{false};  // read by the loader thread too
     int frequency = 44100, frameBytes = 4, numChannels = 0;
+    Uint16 format = AUDIO_S16SYS;  // the device's samples
+    int speakers = 2;               // and its channels
     std::unique_ptr<std::atomic<uint64_t>[]> channelGen;  // playback on each channel now
     std::unique_ptr<std::atomic<uint64_t>[]> channelBytes;  // PCM bytes mixed for it so far
     uint64_t nextGen = 1;
@@ -68,14 +72,15 @@ struct AudioState {
     std::mutex finishedMutex;
     std::vector<std::pair<int, uint64_t>> finished, finishedTaken;
 
-    // Sound files decode on a loader thread; results come back on the main thread.
+    // Sound files decode on loader threads, so a long piece of music does not hold up the short
+    // sounds queued behind it; results come back on the main thread.
     std::mutex loadMutex;
     std::condition_variable loadWake, loadFinished;
     std::deque<std::shared_ptr<LoadJob>> loadTodo, loadDone;
     std::map<std::string, std::shared_ptr<LoadJob>> ahead;  // decodes started ahead, by resolved path
     int aheadPending = 0;  // decodes started ahead and not finished yet
-    int loading = 0;  // files the loader has taken and not handed back yet
-    std::thread loader;
+    int loading = 0;  // files the loaders have taken and not handed back yet
+    std::vector<std::thread> loaders;
     bool loaderStop = false;
     std::thread quitter;  // takes a useless audio subsystem down off the main thread
 
@@ -85,7 +90,8 @@ struct AudioState {
             loaderStop = true;
         }
         loadWake.notify_all();
-        if (loader.joinable()) loader.join();
+        for (std::thread& t : loaders) t.join();
+        loaders.clear();
         std::lock_guard lock(loadMutex);
         loaderStop = false;
         for (auto& j : loadDone)
@@ -139,7 +145,69 @@ double chunkMs(const Mix_Chunk* c) {
     return c ? 1000.0 * c->alen / (static_cast<double>(s.frequency) * s.frameBytes) : 0.0;
 }
 
-// Reads and decodes one file; safe off the main thread (no device calls).
+// Ogg Vorbis, decoded here into the device's format rather than by SDL_mixer, whose loader holds
+// the audio device for the whole decode: every sound playing meanwhile stalls, and only one file
+// decodes at a time. Null for anything else, or anything this does not take, which SDL_mixer then
+// reads as before.
+Mix_Chunk* decodeVorbis(SDL_RWops* rw) {
+    const AudioState& s = state();
+    ov_callbacks io{};
+    io.read_func = [](void* to, size_t size, size_t n, void* from) {
+        return SDL_RWread(static_cast<SDL_RWops*>(from), to, size, n);
+    };
+    io.seek_func = [](void* from, ogg_int64_t offset, int whence) {
+        return SDL_RWseek(static_cast<SDL_RWops*>(from), offset, whence) < 0 ? -1 : 0;
+    };
+    io.tell_func = [](void* from) { return static_cast<long>(SDL_RWtell(static_cast<SDL_RWops*>(from))); };
+    OggVorbis_File vf;
+    if (ov_open_callbacks(rw, &vf, nullptr, 0, io) != 0) return nullptr;
+    std::unique_ptr<OggVorbis_File, decltype(&ov_clear)> open(&vf, ov_clear);
+    const vorbis_info* info = ov_info(&vf, -1);
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    // One stream of a sane shape; the buffer is sized from the header, which is not believed beyond
+    // twenty minutes of CD-quality sound.
+    constexpr std::size_t MOST_BYTES = std::size_t(1) << 28;
+    if (ov_streams(&vf) != 1 || !info || info->channels < 1 || info->channels > 8 || info->rate < 8000 ||
+        info->rate > 192000 || frames <= 0 || frames > ogg_int64_t(MOST_BYTES))
+        return nullptr;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, static_cast<Uint8>(info->channels), static_cast<int>(info->rate),
+                          s.format, static_cast<Uint8>(s.speakers), s.frequency) < 0)
+        return nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(info->channels) * 2;
+    if (bytes * static_cast<std::size_t>(cvt.len_mult) > MOST_BYTES) return nullptr;
+    auto* buf = static_cast<Uint8*>(SDL_malloc(bytes * static_cast<std::size_t>(cvt.len_mult)));
+    if (!buf) return nullptr;
+    std::size_t got = 0;
+    int section = 0;
+    while (got < bytes) {
+        const int want = static_cast<int>(std::min<std::size_t>(bytes - got, 1 << 16));
+        const long n = ov_read(&vf, reinterpret_cast<char*>(buf + got), want, 0, 2, 1, &section);
+        if (n == OV_HOLE) continue;  // a gap in the stream: what follows still plays
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got == 0) {
+        SDL_free(buf);
+        return nullptr;
+    }
+    cvt.buf = buf;
+    cvt.len = static_cast<int>(got);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        SDL_free(buf);
+        return nullptr;
+    }
+    const Uint32 length = static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len);
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(buf, length);
+    if (!chunk) {
+        SDL_free(buf);
+        return nullptr;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
+    return chunk;
+}
+
+// Reads and decodes one file; safe off the main thread.
 void decode(LoadJob& job) {
     const std::string& path = job.impl->path;
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -153,6 +221,13 @@ void decode(LoadJob& job) {
         job.ok = true;
         return;
     }
+    job.chunk = decodeVorbis(rw);
+    if (job.chunk) {
+        SDL_RWclose(rw);
+        job.ok = true;
+        return;
+    }
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
     job.chunk = Mix_LoadWAV_RW(rw, 1);
     if (!job.chunk) {
         job.error = Mix_GetError();
@@ -214,7 +289,9 @@ std::shared_ptr<Sound::Impl> newImpl(const std::string& path) {
 namespace {
 void startLoader() {
     AudioState& s = state();
-    if (!s.loader.joinable()) s.loader = std::thread(loaderMain);
+    constexpr int LOADERS = 3;
+    if (s.loaders.empty())
+        for (int k = 0; k < LOADERS; ++k) s.loaders.emplace_back(loaderMain);
     s.loadWake.notify_one();
 }
 }  // namespace
@@ -415,6 +492,8 @@ bool init(int channels) {
     Uint16 format = AUDIO_S16SYS;
     Mix_QuerySpec(&freq, &format, &chans);
     s.frequency = freq;
+    s.format = format;
+    s.speakers = chans;
     s.frameBytes = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * chans);
     s.numChannels = Mix_AllocateChannels(std::max(1, channels));
     s.channelGen = std::make_unique<std::atomic<uint64_t>[]>(static_cast<std::size_t>(s.numChannels));
@@ -459,7 +538,7 @@ bool available() { return state().available; }
 bool waitForLoad(double maxSeconds) {
     AudioState& s = state();
     std::unique_lock lock(s.loadMutex);
-    if (!s.loader.joinable()) return true;
+    if (s.loaders.empty()) return true;
     return s.loadFinished.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] {
         return !s.loadDone.empty() || (s.loadTodo.empty() && s.loading == 0) || s.loaderStop;
     });
