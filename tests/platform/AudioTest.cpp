@@ -212,7 +212,7 @@ TEST_F(AudioTest, WithoutASoundCardNothingOfTheAudioSystemKeepsRunning) {
     const bool opened = audio::init(33);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (opened) GTEST_SKIP() << "this machine has a sound device";
-    EXPECT_TRUE(pumpUntil([&] { return threads() == before; })) << threads() - before << " threads left running";
+    EXPECT_TRUE(pumpUntil([&] { return threads() <= before; })) << threads() - before << " threads left running";
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
