@@ -237,11 +237,12 @@ platform::Rect HOClass::halfOpaqueBounds(const platform::TexturePtr& texture, in
     const platform::Rect& r = texture->region();
     int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
     int x1 = static_cast<int>(std::lround(r.x + r.width)), y1 = static_cast<int>(std::lround(r.y + r.height));
-    const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
-    if (half == 0) y1 = midY;
-    else if (half == 1) y0 = midY;
-    else if (half == 2) x1 = midX;
-    else x0 = midX;
+    // A picture an odd number of pixels across has a column (or row) that both halves show part of.
+    const float midX = r.x + r.width / 2, midY = r.y + r.height / 2;
+    if (half == 0) y1 = static_cast<int>(std::ceil(midY));
+    else if (half == 1) y0 = static_cast<int>(std::floor(midY));
+    else if (half == 2) x1 = static_cast<int>(std::ceil(midX));
+    else x0 = static_cast<int>(std::floor(midX));
     x0 = std::max(x0, 0), y0 = std::max(y0, 0);
     x1 = std::min(x1, bitmap->width()), y1 = std::min(y1, bitmap->height());
     int bx0 = x1, by0 = y1, bx1 = x0 - 1, by1 = y0 - 1;

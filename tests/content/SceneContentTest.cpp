@@ -8,118 +8,11 @@
 #include <set>
 #include <sstream>
 
-#include "ContentFiles.h"
+#include "SceneFiles.h"
 
 using namespace contentcheck;
 
 namespace {
-
-struct Item {
-    std::string name, label, tags, plural;
-    int x = 0, y = 0;
-    int kind = 0;  // 1 normal, 2 blocking, 4 coin, 5 logo, 6 multiple, 7 overlay
-};
-
-int kindOf(const std::string& tags) {
-    if (tags.find("nm,mul") != std::string::npos) return 6;
-    if (tags.find("nm,coin") != std::string::npos) return 4;
-    if (tags.find("nm,logo") != std::string::npos) return 5;
-    if (tags.find("nm") != std::string::npos) return 1;
-    if (tags.find("bg2") != std::string::npos) return 7;
-    if (tags.find("bg") != std::string::npos) return 2;
-    return 0;
-}
-
-std::vector<Item> readItems(const std::string& path, std::string& error) {
-    std::vector<Item> items;
-    pugi::xml_document doc;
-    auto res = doc.load_file(path.c_str());
-    if (!res) {
-        error = res.description();
-        return items;
-    }
-    auto root = doc.child("psd2xml");
-    if (!root || !root.attribute("xmlns")) {
-        error = "root psd2xml with a default namespace missing";
-        return items;
-    }
-    for (auto el : root.children()) {
-        if (std::string(el.name()) != "item" || !el.attribute("name") || !el.attribute("locX") || !el.attribute("locY")) {
-            error = "an element is not a complete item";
-            return items;
-        }
-        Item it;
-        it.name = el.attribute("name").as_string();
-        it.x = el.attribute("locX").as_int();
-        it.y = el.attribute("locY").as_int();
-        it.plural = el.attribute("plural").as_string();
-        size_t comma = it.name.find(',');
-        it.tags = comma == std::string::npos ? it.name : it.name.substr(comma + 1);
-        it.kind = kindOf(it.tags);
-        it.label = it.kind == 6 ? it.name.substr(0, it.name.find('_')) : it.name.substr(0, comma);
-        items.push_back(it);
-    }
-    return items;
-}
-
-std::map<std::string, std::string> catalogueCategories() {
-    std::map<std::string, std::string> out;
-    std::ifstream f(dataDir() + "/items.tsv");
-    std::string line;
-    std::getline(f, line);
-    while (std::getline(f, line)) {
-        std::istringstream in(line);
-        std::string cps, label, cat;
-        std::getline(in, cps, '\t');
-        std::getline(in, label, '\t');
-        std::getline(in, cat, '\t');
-        out[label] = cat;
-    }
-    return out;
-}
-
-std::map<int, std::string> sceneCategories() {
-    std::map<int, std::string> out;
-    std::ifstream f(dataDir() + "/scenes.tsv");
-    std::string line;
-    while (std::getline(f, line)) {
-        std::istringstream in(line);
-        std::string n, theme, cat;
-        std::getline(in, n, '\t');
-        std::getline(in, theme, '\t');
-        std::getline(in, cat, '\t');
-        if (!n.empty() && std::isdigit(static_cast<unsigned char>(n[0]))) out[std::stoi(n)] = cat;
-    }
-    return out;
-}
-
-struct SceneSet {
-    int n;
-    char set;
-};
-std::vector<SceneSet> allSets() {
-    std::vector<SceneSet> v;
-    for (int n = 1; n <= 15; ++n)
-        for (char s : {'A', 'B', 'C'}) v.push_back({n, s});
-    return v;
-}
-std::string setName(const testing::TestParamInfo<SceneSet>& i) { return "HO" + std::to_string(i.param.n) + i.param.set; }
-
-// Stage pixels under any overlay piece.
-std::vector<uint8_t> overlayMap(const std::vector<Item>& items, std::map<std::string, Rect>& atlas, const Picture& sheet) {
-    std::vector<uint8_t> covered(1024 * 600, 0);
-    for (const Item& it : items) {
-        if (it.kind != 7) continue;
-        const Rect& r = atlas[it.name];
-        for (int v = 0; v < r.h; ++v)
-            for (int u = 0; u < r.w; ++u) {
-                int sx = it.x + u, sy = it.y + v;
-                if (sx >= 0 && sy >= 0 && sx < 1024 && sy < 600 && sheet.a(r.x + u, r.y + v) > 0)
-                    covered[size_t(sy) * 1024 + sx] = 1;
-            }
-    }
-    return covered;
-}
 
 class SceneFile : public testing::TestWithParam<SceneSet> {
 protected:
@@ -139,7 +32,7 @@ TEST_P(SceneFile, HoldsTheShippedInvariants) {
     std::set<std::string> names;
     std::map<std::string, std::vector<const Item*>> groups;
     std::set<std::string> normalLabels;
-    const auto catalogue = catalogueCategories();
+    const auto catalogue = catalogueRows();
     const std::set<std::string> knownTags{"nm", "mul", "logo", "bg", "bg2", "nohalf"};
     int normals = 0, logos = 0;
     for (const Item& it : items) {
@@ -234,15 +127,16 @@ TEST_P(SceneFile, EveryNameHasItsPictureAndItemsAreFair) {
         EXPECT_GE(it.y, 0) << it.name;
         EXPECT_LE(it.x + r.w, 1024) << it.name;
         EXPECT_LE(it.y + r.h, 600) << it.name;
-        int opaque = 0, visible = 0;
+        // Half of the thing itself stays in sight; the soft shadow it casts does not count.
+        int own = 0, visible = 0;
         for (int v = 0; v < r.h; ++v)
             for (int u = 0; u < r.w; ++u) {
-                if (sheet.a(r.x + u, r.y + v) == 0) continue;
-                ++opaque;
+                if (sheet.a(r.x + u, r.y + v) < BODY) continue;
+                ++own;
                 int sx = it.x + u, sy = it.y + v;
                 if (sx >= 0 && sy >= 0 && sx < 1024 && sy < 600 && !covered[size_t(sy) * 1024 + sx]) ++visible;
             }
-        EXPECT_GE(visible * 2, opaque) << it.name << ": more than half is covered";
+        EXPECT_GE(visible * 2, own) << it.name << ": more than half is covered";
         // The hit area samples the atlas at half resolution with threshold 255: some 2 x 2 block
         // at even atlas coordinates must be fully opaque.
         bool solid = false;
@@ -252,21 +146,6 @@ TEST_P(SceneFile, EveryNameHasItsPictureAndItemsAreFair) {
         EXPECT_TRUE(solid) << it.name << " has no fully opaque pixels at half resolution";
     }
 }
-
-// One scene set's files: the items, where their pictures lie in the atlas, and the atlas picture.
-struct SetFiles {
-    std::vector<Item> items;
-    std::map<std::string, Rect> atlas;
-    Picture sheet;
-    ::testing::AssertionResult load(int n, char set) {
-        std::string stem = dataDir() + "/graphic/hd/HO" + std::to_string(n) + "_", error;
-        items = readItems(stem + "data_" + set + ".xml", error);
-        if (!error.empty()) return ::testing::AssertionFailure() << error;
-        if (!loadAtlas(stem + set + ".xml", atlas) || !loadPicture(stem + set + ".ean", sheet))
-            return ::testing::AssertionFailure() << "no atlas " << stem << set;
-        return ::testing::AssertionSuccess();
-    }
-};
 
 // Shape of a picture's solid pixels: how much of its box they fill, how long and thin they lie,
 // and the share in each half (top, bottom, left, right).
@@ -337,7 +216,7 @@ TEST(SceneContent, HarderSetsHideMoreAndVaryTheirSizes) {
                 bool under = false;
                 for (int v = 0; v < r.h && !under; ++v)
                     for (int u = 0; u < r.w && !under; ++u)
-                        under = f.sheet.a(r.x + u, r.y + v) > 0 && it.x + u >= 0 && it.x + u < 1024 && it.y + v >= 0 &&
+                        under = f.sheet.a(r.x + u, r.y + v) >= BODY && it.x + u >= 0 && it.x + u < 1024 && it.y + v >= 0 &&
                                 it.y + v < 600 && covered[size_t(it.y + v) * 1024 + it.x + u];
                 hidden += under;
                 if (it.kind == 1) sizes.push_back(std::sqrt(double(shapeOf(f.sheet, r).solid)));
@@ -389,36 +268,22 @@ TEST(SceneContent, HarderSetsTurnTheirItems) {
     }
 }
 
-// The categories whose items a scene's category set keeps out of its other items, by scene.
-std::map<int, std::set<std::string>> keptOutCategories() {
-    std::map<int, std::set<std::string>> out;
-    std::ifstream f(dataDir() + "/scenes.tsv");
-    std::string line;
-    while (std::getline(f, line)) {
-        std::istringstream in(line);
-        std::string n, theme, cat, kept;
-        std::getline(in, n, '\t');
-        std::getline(in, theme, '\t');
-        std::getline(in, cat, '\t');
-        std::getline(in, kept, '\t');
-        if (n.empty() || !std::isdigit(static_cast<unsigned char>(n[0]))) continue;
-        std::istringstream parts(kept);
-        for (std::string c; std::getline(parts, c, ',');) {
-            while (!c.empty() && c.front() == ' ') c.erase(c.begin());
-            while (!c.empty() && (c.back() == ' ' || c.back() == '\r')) c.pop_back();
-            if (!c.empty()) out[std::stoi(n)].insert(c);
-        }
-    }
-    return out;
-}
-
 TEST(SceneContent, CategorySetStartsWithTwentyItemsOfTheSceneCategory) {
-    auto categories = catalogueCategories();
-    auto scenes = sceneCategories();
-    auto keptOut = keptOutCategories();
-    ASSERT_EQ(scenes.size(), 15u);
+    auto catalogue = catalogueRows();
+    auto rows = sceneRows();
+    ASSERT_EQ(rows.size(), 15u);
+    std::map<std::string, std::string> categories;
+    std::map<int, std::string> scenes;
+    std::map<int, std::set<std::string>> keptOut;
     std::set<std::string> known;
-    for (auto& [label, cat] : categories) known.insert(cat);
+    for (auto& [label, row] : catalogue) {
+        categories[label] = row.category;
+        known.insert(row.category);
+    }
+    for (auto& [n, row] : rows) {
+        scenes[n] = row.category;
+        keptOut[n] = row.keptOut;
+    }
     for (int n = 1; n <= 15; ++n) {
         SCOPED_TRACE("scene " + std::to_string(n));
         // Short enough for the list column's counter, and each kept-out category is a real one.

@@ -166,6 +166,21 @@ TEST_F(ListEntriesTest, AHalfOfPixelsNotAtHandIsCentredByItsBounds) {
     EXPECT_EQ(HOClass::halfOpaqueBounds(nullptr, 0).width, 0.0f);
 }
 
+TEST_F(ListEntriesTest, TheMiddleColumnOrRowOfAnOddSizedPictureIsInBothItsHalves) {
+    // 41 x 27: column 20 and row 13 straddle the cut, and both halves show part of them.
+    struct Case {
+        int half, x, y;
+    };
+    for (const Case& c : {Case{0, 5, 13}, Case{1, 5, 13}, Case{2, 20, 5}, Case{3, 20, 5}}) {
+        SCOPED_TRACE("half " + std::to_string(c.half));
+        auto bitmap = std::make_shared<platform::BitmapData>(41, 27, 0);
+        bitmap->setPixel32(c.x, c.y, 0xFF000000);
+        const auto found = HOClass::halfOpaqueBounds(platform::Texture::fromBitmap(bitmap), c.half);
+        EXPECT_FLOAT_EQ(found.width, 1.0f);
+        EXPECT_FLOAT_EQ(found.height, 1.0f);
+    }
+}
+
 TEST_F(ListEntriesTest, SilhouettesStayBlackOnLightWellsThatLeaveWithTheRound) {
     playScene(ConstClass::CLASSIC_MODE, ConstClass::SILHOUETTE_MODE, ConstClass::NORMAL_DIFFICULTY, 0);
     auto* classic = roundAs<HOClassClassic>();

@@ -146,7 +146,8 @@ std::string sceneWithFiveNormalItems() {
     std::string line;
     int normals = 0;
     while (std::getline(in, line)) {
-        const bool normal = line.find(",nm\"") != std::string::npos || line.find(",nm,") != std::string::npos;
+        // A normal item's tags are "nm", maybe with "nohalf"; groups, coins and the logo add others.
+        const bool normal = line.find(",nm\"") != std::string::npos || line.find(",nm,nohalf\"") != std::string::npos;
         if (normal && ++normals > 5) continue;
         out << line << '\n';
     }

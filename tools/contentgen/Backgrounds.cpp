@@ -18,7 +18,7 @@ void sky(Painter& p, float horizon, Color top, Color bottom, Color cloud, float 
 }
 
 void moon(Painter& p, float x, float y, float r) {
-    p.glow(x, y, r * 5, rgb(0xB8C0E8), 0.35f);
+    p.lamp(x, y, r * 5, rgb(0xB8C0E8), 0.35f);
     p.img.fillEllipse(x, y, r, r, rgb(0xF0ECD8));
     p.img.fillEllipse(x - r * 0.3f, y - r * 0.2f, r * 0.25f, r * 0.2f, rgb(0xD8D2BC));
     p.img.fillEllipse(x + r * 0.25f, y + r * 0.3f, r * 0.18f, r * 0.15f, rgb(0xDCD6C0));
@@ -48,7 +48,7 @@ void skirting(Painter& p, float y, Color c) {
 void balcony(Painter& p) {
     auto& r = p.rng;
     sky(p, 330, rgb(0x34426E), rgb(0xF0A868), rgb(0xF8C8A0), 0.8f);
-    p.glow(900, 250, 260, rgb(0xFFB070), 0.45f);
+    p.lamp(900, 250, 260, rgb(0xFFB070), 0.45f);
     p.ridge(300, 30, 0.004f, rgb(0x6A5878), rgb(0x5A4A66), 340, 1, rgb(0xE8A27A), 0.35f);
     // Roofs of the town below, hazier further off.
     for (int row = 0; row < 2; ++row)
@@ -73,7 +73,7 @@ void balcony(Painter& p) {
     p.shadeEdge(200, 0, 300, 600, 1, 0.35f);
     floorBoards(p, 470, rgb(0x8C6B4A), 26);
     p.surfaces.push_back({300, 1010, 470});
-    p.grounds.push_back({320, 1010, 520, 592});
+    p.grounds.push_back({320, 1010, 486, 592});
     // The railing, shaded from the sunset behind it.
     for (float x = 310; x < W; x += 38) {
         p.img.fillRoundRect(x, 344, x + 12, 470, 5, rgb(0x3E3530));
@@ -98,7 +98,7 @@ void balcony(Painter& p) {
     p.img.fillRect(300, 96, W, 110, rgb(0x5A4030));
     p.img.fillRect(300, 96, W, 99, rgb(0x8A6A50));
     for (float x : {330.0f, 990.0f}) p.img.fillRect(x, 110, x + 14, 331, rgb(0x4A3428));
-    p.surfaces.push_back({350, 980, 97});
+    p.surfaces.push_back({350, 980, 97, true});
     for (float x = 310; x < W; x += 22) {
         float len = r.range(20, 60);
         for (float y = 108; y < 108 + len; y += 7)
@@ -116,6 +116,14 @@ void balcony(Painter& p) {
         p.img.fillEllipse(x, y, r.range(4, 8), r.range(3, 6), shade(rgb(0x3F7A34), r.range(0.65f, 1.2f)));
     }
     p.nooks.push_back({232, 340, 298, 460});
+    // Hooks on the brick wall and on the pergola's posts, and open air over the town.
+    p.peg(262, 220, rgb(0x4A4A4A));
+    p.peg(246, 250, rgb(0x4A4A4A));
+    p.peg(337, 150, rgb(0x4A4A4A));
+    p.peg(997, 160, rgb(0x4A4A4A));
+    for (float x : {400.0f, 560.0f, 900.0f}) p.pegs.push_back({x, 111});
+    p.airs.push_back({350, 130, 980, 320});
+    p.lookalikes = {"potted plant"};
     p.covers({Cover::Leaves, rgb(0x3F7A34), rgb(0x7AB04E), "fern leaves"},
              {Cover::Leaves, rgb(0x3F7A34), rgb(0x6DAA48), "ivy leaves"});
     p.blocker(Block::Pot, rgb(0xA8542E), rgb(0x4F8A3A), "flower pot");
@@ -136,7 +144,7 @@ void hospital(Painter& p) {
     p.shadeEdge(0, 430, W, 470, 2, 0.35f);
     p.grounds.push_back({240, 1010, 470, 592});
     p.window(640, 60, 900, 240, rgb(0xE8E8E0), rgb(0x8EC3E8), rgb(0xD8ECF4));
-    p.glow(770, 150, 300, rgb(0xFFFFF0), 0.15f);
+    p.lamp(770, 150, 300, rgb(0xFFFFF0), 0.15f);
     // Curtain beside the window.
     p.img.fillPolygonWith({905, 40, 1000, 40, 1010, 380, 930, 380}, [](float x, float) {
         return shade(rgb(0x9CC0D8), 0.9f + 0.15f * std::sin(x * 0.25f));
@@ -171,8 +179,16 @@ void hospital(Painter& p) {
     p.shelf(920, 1010, 150, rgb(0xC8C0B0));
     p.shelf(330, 560, 250, rgb(0xC8C0B0));
     p.frame(560, 40, 680, 150, rgb(0x9A8A70), rgb(0xE8E4D8));
+    // Hooks for coats and towels by the door side, one on the bed's head, and the air under the
+    // ceiling where a visitor's balloon drifts.
+    p.pegRail(300, 440, 196, 3, rgb(0xC8C0B0));
+    p.pegRail(580, 630, 280, 1, rgb(0xC8C0B0));
+    p.peg(310, 312, rgb(0x5A646C));
+    p.airs.push_back({330, 14, 550, 126});
+    p.airs.push_back({640, 262, 900, 330});
+    p.lookalikes = {"package"};
     p.covers({Cover::Cloth, rgb(0x7A9CC0), rgb(0xE8ECF0), "blanket"},
-             {Cover::Cloth, rgb(0xF4F4F0), rgb(0x5A8AC8), "towel"});
+             {Cover::Cloth, rgb(0x9CC0D8), rgb(0xF4F4F0), "towel"});
     p.blocker(Block::Box, rgb(0xF0F0EC), rgb(0xC83A3A), "medicine box");
     p.sceneLight(rgb(0xF4FAFF), 1.0f);
     finish(p, rgb(0xFFFFFA), rgb(0xC8D0D8), 770, 150, 1000, 0.25f);
@@ -209,7 +225,10 @@ void woods(Painter& p, bool haunted) {
         return shade(c, 0.85f + 0.3f * fbm(x * 0.03f, y * 0.06f, p.seed + 9, 4) + 0.15f * (y - 360) / 240);
     });
     p.pebbles(430, 380, 850, 596, 90, haunted ? rgb(0x5A5450) : rgb(0x9A8E7A));
-    p.grounds.push_back({240, 1010, 400, 592});
+    p.grounds.push_back({240, 1010, 400, 592, true});
+    // Among the trunks, above the grass, things fly.
+    p.airs.push_back({240, 240, 1010, 350});
+    if (haunted) p.airs.push_back({240, 20, 760, 200});
     p.rock(330, 470, 70, 45, haunted ? rgb(0x55525A) : rgb(0x8A8478));
     p.rock(930, 430, 60, 40, haunted ? rgb(0x55525A) : rgb(0x8A8478));
     // A fallen log and a stump.
@@ -234,7 +253,8 @@ void woods(Painter& p, bool haunted) {
             });
         p.img.fillRect(530, 196, 706, 216, rgb(0x6A4A2E));
         p.img.fillRect(530, 196, 706, 199, rgb(0x9A7A5A));
-        p.surfaces.push_back({540, 696, 197});
+        p.surfaces.push_back({540, 696, 197, true});
+        for (float x : {580.0f, 650.0f}) p.pegs.push_back({x, 217});
     }
     p.litter(240, 400, 1010, 596, 160, haunted ? rgb(0x4A3A2A) : rgb(0xA87A3A), haunted ? rgb(0x3A3A2A) : rgb(0x7A8A3A));
     if (!haunted) p.flowers(240, 420, 1010, 590, 60);
@@ -244,7 +264,7 @@ void woods(Painter& p, bool haunted) {
         p.covers({Cover::Leaves, rgb(0x3A3020), rgb(0x5A4A30), "dead leaves"},
                  {Cover::Leaves, rgb(0x2E3426), rgb(0x4A4A3A), "dry leaves"});
         p.blocker(Block::Bush, rgb(0x2A2A20), rgb(0x3E3A2A), "bramble");
-        p.sceneLight(rgb(0xB8C4F0), 0.86f);
+        p.sceneLight(rgb(0x9CACE8), 0.7f);
         finish(p, rgb(0xE0E4FF), rgb(0x6A6A90), 820, 110, 800, 0.45f);
     } else {
         p.covers({Cover::Grass, rgb(0x4E7A2A), rgb(0x8AB650), "grass"},
@@ -256,6 +276,8 @@ void woods(Painter& p, bool haunted) {
 }
 
 void shopOrHallway(Painter& p, bool shop) {
+    // The hall's floor runs deeper into the picture than the shop's.
+    const float floor = shop ? 520 : 486;
     if (shop) {
         p.planks(0, 0, W, 520, rgb(0x7A5230), 48, true);
         p.shadeEdge(0, 0, W, 120, 2, 0.35f);
@@ -270,13 +292,13 @@ void shopOrHallway(Painter& p, bool shop) {
                 p.img.fillEllipse(cx, y + 16, 2, 3, rgb(0x9A5A48, 0.5f));
             }
         p.mottle(0, 0, W, 360, 0.01f, 0.2f, 31);
-        p.planks(0, 360, W, 520, rgb(0x5A3A24), 40, true);
+        p.planks(0, 360, W, floor, rgb(0x5A3A24), 40, true);
         p.img.fillRect(0, 352, W, 366, rgb(0x3E2818));
         p.img.fillRect(0, 352, W, 355, rgb(0x7A5A3A));
     }
-    skirting(p, 522, rgb(0x4A2E1A));
-    floorBoards(p, 520, rgb(0x6A4426), 20);
-    p.grounds.push_back({240, 1010, 532, 592});
+    skirting(p, floor + 2, rgb(0x4A2E1A));
+    floorBoards(p, floor, rgb(0x6A4426), 20);
+    p.grounds.push_back({240, 1010, floor + 6, 592});
     if (shop) {
         for (float y : {110.0f, 230.0f, 350.0f}) {
             p.shelf(240, 600, y, rgb(0x9A6A3C));
@@ -296,43 +318,63 @@ void shopOrHallway(Painter& p, bool shop) {
         // A hanging lamp.
         p.img.line(500, 0, 500, 40, 2, rgb(0x2A2A2A));
         p.img.fillPolygon({470, 60, 530, 60, 515, 40, 485, 40}, rgb(0x3A5A4A));
-        p.glow(500, 70, 320, rgb(0xFFD08A), 0.35f);
+        p.lamp(500, 70, 320, rgb(0xFFD08A), 0.35f);
+        // Pegs between the shelves for what is sold hanging, and nails by the counter.
+        p.pegRail(250, 590, 410, 5, rgb(0x8A5A30));
+        for (float x : {120.0f, 170.0f}) p.peg(x + 520, 175, rgb(0x8A8A8A));
+        p.peg(660, 350, rgb(0x8A8A8A));
+        p.lookalikes = {"vase", "books"};
         p.covers({Cover::Cloth, rgb(0x7A2A2A), rgb(0xA8463A), "velvet cloth"},
                  {Cover::Books, rgb(0x6A3A2A), rgb(0x3A4A6A), "old books"});
         p.blocker(Block::Pot, rgb(0x4A6A8A), rgb(0x8AA0B8), "vase");
         p.sceneLight(rgb(0xFFE4C0), 0.95f);
         finish(p, rgb(0xFFF0D8), rgb(0x9A8070), 500, 70, 900, 0.35f);
     } else {
-        p.door(300, 170, 420, 520, rgb(0x6A4226));
-        p.door(860, 170, 980, 520, rgb(0x6A4226));
+        p.door(300, 150, 420, floor, rgb(0x6A4226));
+        // An open dresser at the end of the hall, its shelves full of odds and ends.
+        p.shadowEllipse(936, floor + 2, 96, 8, 0.45f);
+        p.img.fillRect(852, 176, 1016, floor + 2, rgb(0x5A3820));
+        p.img.fillRect(852, 176, 1016, 180, rgb(0x8A5A34));
+        p.vgrad(186, floor - 4, rgb(0x2E1C12), rgb(0x3E2818), 862, 1006);
+        p.shadeEdge(862, 186, 1006, floor - 4, 0, 0.3f);
+        for (float y : {270.0f, 350.0f, 418.0f}) p.shelf(862, 1006, y, rgb(0x6A4226), 8);
+        p.clutter(866, 1000, 270, 30, 4);
+        p.surfaces.push_back({858, 1010, 178});
+        p.img.fillRect(862, 428, 1006, floor - 4, rgb(0x4A2E1A));
+        p.img.fillRect(862, 454, 1006, 457, rgb(0x2E1C12));
+        for (float y : {442.0f, 470.0f}) p.img.fillEllipse(934, y, 5, 3, rgb(0xC8A050));
         // A mirror in a gilt frame.
         p.img.fillRect(520, 90, 720, 230, rgb(0xC8A050));
         p.img.fillRect(520, 90, 720, 94, rgb(0xF0D890));
         p.vgrad(102, 218, rgb(0x5A7A6A), rgb(0x3A5A4A), 532, 708);
         p.img.fillPolygon({560, 102, 600, 102, 560, 218, 532, 218}, Color{1, 1, 1, 0.12f});
-        p.table(480, 780, 400, 545, rgb(0x7A4A2A));
+        p.table(480, 780, 380, floor + 24, rgb(0x7A4A2A));
         p.shelf(440, 820, 290, rgb(0x6A4226));
         p.clutter(450, 810, 290, 36, 10);
         p.shelf(440, 560, 160, rgb(0x6A4226));
         p.shelf(730, 850, 160, rgb(0x6A4226));
-        p.table(250, 300, 470, 545, rgb(0x7A4A2A));
+        p.table(240, 296, 420, floor + 20, rgb(0x7A4A2A));
         p.shelf(280, 440, 140, rgb(0x6A4226));
-        p.shelf(860, 1010, 140, rgb(0x6A4226));
-        p.clutter(866, 1004, 140, 34, 5);
         p.frame(600, 20, 700, 80, rgb(0xC8A050), rgb(0x5A3A3A));
         // The runner down the hall.
-        p.img.fillPolygonWith({240, 558, 1010, 558, 1010, 582, 240, 582}, [](float x, float y) {
+        p.img.fillPolygonWith({240, 540, 1010, 540, 1010, 570, 240, 570}, [](float x, float y) {
             Color c = (int(x / 24) % 2) ? rgb(0x8A2A2A) : rgb(0x7A2424);
-            return shade(c, 1.0f - 0.2f * (y - 558) / 24);
+            return shade(c, 1.0f - 0.2f * (y - 540) / 30);
         });
-        p.img.fillRect(240, 558, 1010, 560, rgb(0xC8A050));
-        p.img.fillRect(240, 580, 1010, 582, rgb(0xC8A050));
+        p.img.fillRect(240, 540, 1010, 542, rgb(0xC8A050));
+        p.img.fillRect(240, 568, 1010, 570, rgb(0xC8A050));
         for (float x : {470.0f, 790.0f}) {  // sconces
             p.img.fillRoundRect(x - 6, 100, x + 6, 130, 3, rgb(0xC8A050));
-            p.glow(x, 96, 160, rgb(0xFFE0A0), 0.4f);
+            p.lamp(x, 96, 160, rgb(0xFFE0A0), 0.4f);
         }
+        // Coat hooks on the door, a peg rail by the dresser and hooks by the mirror.
+        p.peg(360, 232, rgb(0xC8A050));
+        p.pegRail(730, 846, 204, 3, rgb(0x6A4226));
+        p.peg(500, 250, rgb(0xC8A050));
+        p.peg(740, 250, rgb(0xC8A050));
+        p.lookalikes = {"umbrella"};
         p.covers({Cover::Cloth, rgb(0x6A2424), rgb(0x9A3A34), "rug corner"},
-                 {Cover::Cloth, rgb(0x3A4A6A), rgb(0x5A6A8A), "scarf"});
+                 {Cover::Cloth, rgb(0x8A5A9A), rgb(0xD8B870), "scarf"});
         p.blocker(Block::Pot, rgb(0x3A3A3A), rgb(0x6A6A6A), "umbrella stand");
         p.sceneLight(rgb(0xFFE0C0), 0.93f);
         finish(p, rgb(0xFFEAD0), rgb(0x8A6A60), 630, 100, 800, 0.35f);
@@ -372,6 +414,7 @@ void well(Painter& p) {
         }
     p.shadeEdge(0, 300, W, 340, 2, 0.4f);
     p.grounds.push_back({240, 1010, 330, 592});
+    p.lookalikes = {"bucket"};
     // The well: a round stone wall, dark water within, a roof on posts.
     p.shadowEllipse(620, 472, 170, 30, 0.5f);
     p.bricks(450, 380, 750, 470, rgb(0x8A8272), 50, 24);
@@ -392,6 +435,11 @@ void well(Painter& p) {
     p.img.fillRect(478, 250, 722, 252, rgb(0x8A6A4A));
     p.img.line(600, 262, 600, 330, 2, rgb(0x8A7A5A));
     p.surfaces.push_back({490, 710, 251});
+    // Hooks under the winch bar and nails in the posts; the sky above the wall.
+    for (float x : {520.0f, 680.0f}) p.pegs.push_back({x, 263});
+    for (float x : {470.0f, 730.0f}) p.peg(x, 300, rgb(0x6A6A6A));
+    p.pegRail(280, 400, 268, 3, rgb(0x7A5A3A));
+    p.airs.push_back({240, 10, 1010, 110});
     p.shelf(260, 420, 240, rgb(0x7A5A3A));
     p.shelf(790, 990, 240, rgb(0x7A5A3A));
     p.clutter(800, 980, 240, 30, 6);
@@ -438,7 +486,7 @@ void ruinedHouse(Painter& p) {
     }
     skirting(p, 522, rgb(0x4A3A2A));
     floorBoards(p, 520, rgb(0x5E4A36), 22);
-    p.grounds.push_back({240, 1010, 540, 592});
+    p.grounds.push_back({240, 1010, 528, 592});
     p.shadowEllipse(480, 392, 150, 12, 0.35f);
     p.img.line(300, 120, 620, 380, 26, rgb(0x4A3624));  // fallen beam
     p.img.line(296, 112, 616, 372, 4, rgb(0x7A5A3E));
@@ -452,6 +500,21 @@ void ruinedHouse(Painter& p) {
     p.shelf(480, 620, 310, rgb(0x6A5038));
     p.pebbles(250, 540, 1010, 596, 60, rgb(0x8A7E6E));
     p.window(260, 300, 420, 430, rgb(0x4A3A2A), rgb(0x6A8AA0), rgb(0xA8B8C0));
+    // An old wardrobe standing open, its rail and shelf still holding things.
+    p.shadowEllipse(950, 524, 80, 8, 0.45f);
+    p.img.fillRect(890, 290, 1014, 524, rgb(0x4A3424));
+    p.img.fillRect(890, 290, 1014, 295, rgb(0x6A4E36));
+    p.vgrad(300, 516, rgb(0x241810), rgb(0x32241A), 900, 1006);
+    p.img.fillRect(900, 318, 1006, 322, rgb(0x7A7064));
+    for (float x : {918.0f, 952.0f, 986.0f}) p.pegs.push_back({x, 322});
+    p.shelf(900, 1006, 448, rgb(0x5A4430), 8);
+    p.surfaces.push_back({894, 1012, 292});
+    p.mottle(890, 290, 1014, 524, 0.03f, 0.3f, 61);
+    // Old nails and a coat rail still on the walls; the air under the broken roof.
+    p.pegRail(700, 880, 330, 4, rgb(0x5A4430));
+    for (auto [x, y] : {std::pair{560.0f, 120.0f}, {930.0f, 200.0f}, {470.0f, 250.0f}, {880.0f, 420.0f}, {240.0f, 250.0f}})
+        p.peg(x, y, rgb(0x6A6460));
+    p.airs.push_back({640, 190, 880, 250});
     p.covers({Cover::Plank, rgb(0x5A4230), rgb(0x7A5A3E), "broken board"},
              {Cover::Cloth, rgb(0x8A8070), rgb(0xA89A84), "old sheet"});
     p.blocker(Block::Stone, rgb(0x8A7E6E), rgb(0x6A6050), "rubble");
@@ -477,7 +540,7 @@ void waterside(Painter& p, bool swamp) {
         if (swamp)
             p.deadTree(x, 272, r.range(120, 190), rgb(0x2E2A22));
         else
-            p.tree(x, 266, 10, r.range(80, 130), rgb(0x5A4028), rgb(0x3E7A34));
+            p.tree(x, 266, 10, r.range(80, 130), rgb(0x5A4028), rgb(0x3E7A34), false);
     }
     // The water, from under the far bank to the near one.
     std::vector<float> bank;
@@ -517,7 +580,9 @@ void waterside(Painter& p, bool swamp) {
     for (size_t k = 0; k + 3 < bank.size(); k += 2)  // foam along the edge
         p.img.line(bank[k], bank[k + 1] + 2, bank[k + 2], bank[k + 3] + 2, 2.5f, Color{1, 1, 1, swamp ? 0.08f : 0.35f});
     p.pebbles(240, 450, 1010, 596, 70, swamp ? rgb(0x5A5A48) : rgb(0x9A9488));
-    p.grounds.push_back({240, 1010, 470, 592});
+    p.grounds.push_back({240, 1010, 470, 592, true});
+    p.waters.push_back({240, 1010, 300, 428});
+    p.airs.push_back({240, 150, 1010, 262});
     if (swamp) {
         p.img.fillRoundRect(420, 376, 760, 404, 14, rgb(0x4A3826));
         p.img.fillRect(430, 378, 750, 382, rgb(0x6A5A40));
@@ -537,7 +602,6 @@ void waterside(Painter& p, bool swamp) {
         p.img.fillRect(700, 330, 1010, 333, rgb(0xA88A6A));
         p.surfaces.push_back({705, 1005, 331});
         p.rock(320, 470, 60, 36, rgb(0x8A8478));
-        p.rock(560, 500, 70, 40, rgb(0x9A9488));
         // Reeds at the water's edge and a rowing boat pulled up on the sand.
         for (size_t k = 0; k + 1 < bank.size(); k += 2) {
             if (bank[k] < 220 || r.uniform() < 0.55f) continue;
@@ -567,6 +631,16 @@ void waterside(Painter& p, bool swamp) {
         p.surfaces.push_back({795, 965, 320});
     }
     p.grass(230, 1010, 440, 598, 700, swamp ? rgb(0x5A6A30) : rgb(0x6A9A3A));
+    if (!swamp) {  // a picnic cloth spread on the sand
+        p.shadowEllipse(556, 566, 200, 20, 0.3f);
+        p.img.fillPolygonWith({392, 508, 712, 500, 768, 590, 344, 596}, [](float x, float y) {
+            bool check = (int((x + (y - 500) * 0.3f) / 24) + int((y - 500) / 15)) % 2;
+            Color c = check ? rgb(0xC84A3A) : rgb(0xF0E8D8);
+            return shade(c, 0.9f + 0.12f * (y - 500) / 96 + 0.04f * std::sin(x * 0.07f + y * 0.11f));
+        });
+        p.img.line(392, 508, 712, 500, 1.5f, rgb(0xFFF4E8, 0.7f));
+        p.grounds.push_back({380, 740, 518, 590, false, true});
+    }
     if (swamp) {
         p.fog(300, 520, rgb(0xD8DCC8), 0.3f);
         p.covers({Cover::Reeds, rgb(0x4A5A2A), rgb(0x7A8A3A), "reeds"},
@@ -620,8 +694,8 @@ void bridge(Painter& p) {
     for (float x : {240.0f, 890.0f}) p.img.fillRect(x, 180, x + 22, 300, rgb(0x5A3E26));
     p.img.fillRect(230, 170, 922, 186, rgb(0x6A4A2E));
     p.img.fillRect(230, 170, 922, 173, rgb(0x9A7A5A));
-    p.surfaces.push_back({250, 600, 171});
-    p.surfaces.push_back({660, 910, 171});
+    p.surfaces.push_back({250, 600, 171, true});
+    p.surfaces.push_back({660, 910, 171, true});
     // Vines along the beam.
     for (float x = 250; x < 910; x += 14) {
         float len = p.rng.range(6, 40);
@@ -636,7 +710,12 @@ void bridge(Painter& p) {
     p.img.fillRect(620, 120, 632, 300, rgb(0x2A2A2A));
     p.img.fillRoundRect(606, 96, 646, 136, 6, rgb(0xE8C870));
     p.img.fillRect(604, 92, 648, 98, rgb(0x2A2A2A));
-    p.glow(626, 116, 160, rgb(0xFFE0A0), 0.45f);
+    p.lamp(626, 116, 160, rgb(0xFFE0A0), 0.45f);
+    // Hooks along the overhead beam and on the posts; the sky over the water.
+    for (float x : {300.0f, 420.0f, 540.0f, 720.0f, 820.0f}) p.pegs.push_back({x, 187});
+    for (float x = 240; x < W; x += 260) p.peg(x + 11, 350, rgb(0x6A6A6A));
+    p.airs.push_back({240, 10, 1010, 160});
+    p.lookalikes = {"package"};
     p.covers({Cover::Plank, rgb(0x6A4A2E), rgb(0x8A6440), "loose plank"},
              {Cover::Leaves, rgb(0x4A7A34), rgb(0x7AAA48), "vine leaves"});
     p.blocker(Block::Box, rgb(0x8A6440), rgb(0x5A3E26), "crate");
@@ -651,13 +730,13 @@ void barn(Painter& p) {
     p.img.fillRect(0, 150, W, 172, rgb(0x5A3420));  // loft beam
     p.img.fillRect(0, 150, W, 153, rgb(0x8A5A3A));
     for (int k = 0; k < 10; ++k) p.img.fillRect(0, 172 + k, W, 173 + k, Color{0, 0, 0, 0.3f * (1 - k / 10.0f)});
-    p.surfaces.push_back({240, 1010, 151});
+    p.surfaces.push_back({240, 1010, 151, true});
     // Sunlight through a gap in the roof, falling across the wall.
     p.img.fillPolygon({620, 0, 660, 0, 760, 500, 680, 500}, Color{1.0f, 0.92f, 0.7f, 0.12f});
     skirting(p, 502, rgb(0x4A2A1A));
     p.grassField(0, 500, W, H, rgb(0xC8A860), rgb(0x9A7E40), 2200);
     p.grass(200, W, 500, 600, 900, rgb(0xE0C070));
-    p.grounds.push_back({240, 1010, 530, 592});
+    p.grounds.push_back({240, 1010, 530, 592, true});
     // Hay bales.
     auto bale = [&](float x0, float y0, float x1, float y1) {
         p.shadowEllipse((x0 + x1) / 2 + 10, y1, (x1 - x0) * 0.6f, 10, 0.45f);
@@ -682,7 +761,13 @@ void barn(Painter& p) {
         p.img.line(x, 190, x + r.range(-6, 6), 300, 4, rgb(0x7A5A3A));
         p.img.fillPolygon({x - 14, 300, x + 14, 300, x + 10, 316, x - 10, 316}, rgb(0x6A6A6A));
     }
-    p.glow(640, 60, 300, rgb(0xFFE8B0), 0.3f);
+    p.lamp(640, 60, 300, rgb(0xFFE8B0), 0.3f);
+    p.lamp(710, 330, 200, rgb(0xFFE0A0), 0.12f);
+    // Pegs for tools and harness along the wall, and the air under the loft.
+    p.pegRail(560, 840, 340, 5, rgb(0x6A4026));
+    p.pegRail(250, 400, 176, 3, rgb(0x6A4026));
+    p.airs.push_back({240, 180, 1010, 240});
+    p.lookalikes = {"money bag"};
     p.covers({Cover::Straw, rgb(0xC8A850), rgb(0xE8C870), "straw"},
              {Cover::Straw, rgb(0xB89840), rgb(0xD8B860), "hay"});
     p.blocker(Block::Sack, rgb(0xB8A078), rgb(0x7A6A4A), "sack");
@@ -692,7 +777,7 @@ void barn(Painter& p) {
 
 void crossroads(Painter& p) {
     sky(p, 280, rgb(0xD88A68), rgb(0xF8E0B0), rgb(0xFFE0C8), 0.8f);
-    p.glow(500, 260, 260, rgb(0xFFC080), 0.4f);
+    p.lamp(500, 260, 260, rgb(0xFFC080), 0.4f);
     p.ridge(260, 36, 0.004f, rgb(0xA08898), rgb(0x8A7A88), 292, 6, rgb(0xF0C8B0), 0.5f);
     p.forestLine(292, 44, rgb(0x5A7A48), 12);
     p.grassField(0, 280, W, H, rgb(0x8AA04A), rgb(0x5A7A30), 3000);
@@ -707,8 +792,10 @@ void crossroads(Painter& p) {
     p.img.line(590, 290, 520, 600, 3, rgb(0x8A7048, 0.6f));
     p.img.line(615, 290, 760, 600, 3, rgb(0x8A7048, 0.6f));
     p.pebbles(380, 300, 900, 596, 80, rgb(0x9A8E7A));
-    p.grounds.push_back({240, 1010, 330, 592});
+    p.grounds.push_back({240, 1010, 330, 592, true});
     p.fence(240, 520, 300, 400, rgb(0x8A6A44));
+    for (float x : {300.0f, 400.0f, 500.0f}) p.peg(x + 11, 342, rgb(0x6A6A6A));
+    p.airs.push_back({240, 10, 1010, 200});
     p.surfaces.push_back({240, 520, 325});
     // The signpost.
     p.img.fillPolygonWith({760, 150, 776, 150, 776, 420, 760, 420}, [](float x, float) {
@@ -719,8 +806,10 @@ void crossroads(Painter& p) {
     p.img.fillRect(690, 170, 850, 173, rgb(0xB8946A));
     p.img.fillPolygon({700, 240, 860, 240, 860, 278, 700, 278, 680, 259}, rgb(0x7A5A38));
     p.img.fillRect(700, 240, 860, 243, rgb(0xA8845A));
-    p.surfaces.push_back({700, 845, 171});
-    p.surfaces.push_back({705, 855, 241});
+    p.surfaces.push_back({700, 845, 171, true});
+    p.surfaces.push_back({705, 855, 241, true});
+    p.pegs.push_back({760, 212});
+    p.pegs.push_back({840, 212});
     p.branch(972, 200, -120, 14, rgb(0x5A4028), rgb(0x4A7A34));
     p.rock(600, 300, 50, 24, rgb(0x9A9488));
     p.rock(900, 470, 60, 36, rgb(0x9A9488));
@@ -755,8 +844,10 @@ void cemetery(Painter& p) {
     });
     p.img.fillRect(690, 240, 750, 340, rgb(0x1A1A1E));
     p.img.fillEllipse(720, 240, 30, 16, rgb(0x1A1A1E));
-    p.surfaces.push_back({600, 840, 180});
-    p.grounds.push_back({240, 1010, 380, 592});
+    p.surfaces.push_back({600, 840, 180, true});
+    p.grounds.push_back({240, 1010, 380, 592, true});
+    p.airs.push_back({400, 20, 880, 150});
+    for (float x : {240.0f, 560.0f, 860.0f}) p.peg(x, 284, rgb(0x3A3A3A));
     p.branch(920, 170, -200, 16, rgb(0x18161A));
     p.branch(926, 230, 90, 12, rgb(0x18161A));
     // An old gate pillar with a flat cap.
@@ -776,7 +867,7 @@ void cemetery(Painter& p) {
     p.covers({Cover::Leaves, rgb(0x3A3A2A), rgb(0x5A4A2E), "dry leaves"},
              {Cover::Leaves, rgb(0x2E3A28), rgb(0x4A5A3A), "ivy"});
     p.blocker(Block::Stone, rgb(0x7A7A80), rgb(0x5A5A60), "broken stone");
-    p.sceneLight(rgb(0xB8BCF0), 0.86f);
+    p.sceneLight(rgb(0xA0A8E8), 0.72f);
     finish(p, rgb(0xE0E4FF), rgb(0x6A6A8A), 300, 90, 900, 0.45f);
 }
 
@@ -801,9 +892,10 @@ void cave(Painter& p) {
         return shade(rgb(0x4A4036), 0.75f + 0.5f * fbm(x * 0.03f, y * 0.06f, p.seed + 21, 4) + 0.2f * (y - 430) / 170);
     });
     p.pebbles(220, 470, 1010, 596, 80, rgb(0x6A5A4A));
-    p.grounds.push_back({240, 1010, 480, 592});
+    p.grounds.push_back({240, 1010, 470, 592});
     for (auto [x0, x1, y] : {std::tuple{260.0f, 520.0f, 230.0f}, {640.0f, 980.0f, 180.0f}, {520.0f, 800.0f, 340.0f},
-                             {280.0f, 440.0f, 100.0f}, {820.0f, 1000.0f, 300.0f}, {560.0f, 700.0f, 60.0f}})
+                             {280.0f, 440.0f, 100.0f}, {820.0f, 1000.0f, 300.0f}, {560.0f, 700.0f, 60.0f},
+                             {660.0f, 840.0f, 430.0f}, {360.0f, 500.0f, 360.0f}})
         p.ledge(x0, x1, y, rgb(0x5A4E40));
     // Crystals glinting in the floor.
     for (int i = 0; i < 8; ++i) {
@@ -816,8 +908,27 @@ void cave(Painter& p) {
     p.img.fillRect(300, 380, 310, 440, rgb(0x4A3020));
     p.img.fillEllipse(305, 372, 8, 14, rgb(0xFFB050));
     p.img.fillEllipse(305, 376, 4, 8, rgb(0xFFF0A0));
-    p.glow(305, 370, 340, rgb(0xFFA050), 0.6f);
-    p.glow(800, 300, 280, rgb(0xFF9040), 0.35f);
+    p.lamp(305, 370, 340, rgb(0xFFA050), 0.6f);
+    // The camp: a fire with its cooking stones, and a prop of timber with hooks for the pans.
+    p.shadowEllipse(800, 560, 70, 12, 0.5f);
+    for (int k = 0; k < 7; ++k) {
+        float a = k * 0.9f, x = 800 + std::cos(a) * 54, y = 556 + std::sin(a) * 10;
+        p.rock(x, y, 14, 9, rgb(0x6A5A4A), false);
+    }
+    p.img.line(760, 556, 840, 546, 7, rgb(0x4A3020));
+    p.img.line(770, 546, 832, 558, 7, rgb(0x5A3A24));
+    p.img.fillPolygon({780, 552, 792, 510, 800, 530, 810, 500, 822, 552}, rgb(0xFF8A30));
+    p.img.fillPolygon({790, 552, 800, 522, 812, 552}, rgb(0xFFE080));
+    p.lamp(800, 520, 300, rgb(0xFF9040), 0.45f);
+    for (float x : {872.0f, 1000.0f})
+        p.img.fillPolygonWith({x, 370, x + 14, 370, x + 14, 470, x, 470}, [&](float px, float) {
+            return shade(rgb(0x5A3E26), 1.1f - 0.4f * (px - x) / 14);
+        });
+    p.img.fillRect(862, 362, 1016, 376, rgb(0x6A4A2E));
+    p.img.fillRect(862, 362, 1016, 365, rgb(0x8A6A4A));
+    for (float x : {912.0f, 952.0f}) p.pegs.push_back({x, 377});
+    p.table(420, 640, 452, 530, rgb(0x6A4A2E));
+    p.airs.push_back({560, 100, 1000, 170});
     p.covers({Cover::Rock, rgb(0x4A4036), rgb(0x6A5A4A), "rocks"}, {Cover::Rock, rgb(0x5A4E40), rgb(0x7A6A58), "stones"});
     p.blocker(Block::Stone, rgb(0x5A4E40), rgb(0x4A4036), "stalagmite");
     p.sceneLight(rgb(0xFFD8B0), 0.9f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Raster.h"
+#include "Shapes.h"
 
 namespace contentgen {
 
@@ -31,12 +32,26 @@ private:
     uint64_t s_;
 };
 
+// How a thing lies where it is left: stands on a shelf or the ground, lies flat, hangs from a peg,
+// walks the floor, perches up high, floats on water or swims low in it, crawls anywhere or flies.
+// A creature drawn as a head only peeks out of the grass.
+enum class Lies { Stand, Flat, Hang, Floor, Perch, Float, Swim, Crawl, Fly, Peek };
+
 struct CatalogueItem {
     std::string codepoints;  // as written in the catalogue
     std::string label;
     std::string category;
     std::string plural;
-    Image glyph;  // cropped colour glyph at full size
+    std::vector<std::string> places;  // the kinds of place it belongs to
+    Lies lies = Lies::Stand;
+    float scale = 1;  // how large it is drawn beside other things: a key small, a horse large
+    Image glyph;      // cropped colour glyph at full size
+    // Read from the glyph once: the smallest size it reads at (0: too fine to read at any size
+    // a scene draws), whether its silhouette is a plain rectangle or disc, and that silhouette.
+    float legible = 0;
+    bool plain = false;
+    Silhouette silhouette;
+    float axis = 0;  // its long axis, degrees from horizontal
 };
 
 struct AtlasEntry {

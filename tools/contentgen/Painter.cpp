@@ -73,6 +73,32 @@ void Painter::glow(float cx, float cy, float r, Color c, float amount) {
         }
 }
 
+void Painter::lamp(float cx, float cy, float r, Color c, float amount) {
+    glow(cx, cy, r, c, amount);
+    lamps.push_back({cx, cy, r, c, amount});
+}
+
+void Painter::peg(float x, float y, Color c) {
+    img.fillEllipse(x + 1.5f, y + 2, 3, 2, Color{0, 0, 0, 0.3f});
+    img.fillEllipse(x, y, 2.6f, 2.6f, shade(c, 0.7f));
+    img.fillEllipse(x - 0.6f, y - 0.8f, 1.2f, 1.1f, shade(c, 1.5f));
+    pegs.push_back({x, y + 1});
+}
+
+void Painter::pegRail(float x0, float x1, float y, int count, Color wood) {
+    for (int k = 0; k < 6; ++k) img.fillRect(x0 + 3, y + 12 + k, x1 + 3, y + 13 + k, Color{0, 0, 0, 0.22f * (1 - k / 6.0f)});
+    img.fillRect(x0, y, x1, y + 12, wood);
+    img.fillRect(x0, y, x1, y + 2, shade(wood, 1.3f));
+    img.fillRect(x0, y + 10, x1, y + 12, shade(wood, 0.6f));
+    for (int k = 0; k < count; ++k) {
+        float x = x0 + (x1 - x0) * (k + 0.5f) / count;
+        img.fillEllipse(x + 2, y + 9, 4, 3, Color{0, 0, 0, 0.3f});
+        img.fillEllipse(x, y + 6, 3.5f, 3.5f, shade(wood, 0.8f));
+        img.fillEllipse(x - 1, y + 5, 1.5f, 1.5f, shade(wood, 1.4f));
+        pegs.push_back({x, y + 8});
+    }
+}
+
 void Painter::fog(float y0, float y1, Color c, float amount) {
     for (int y = std::max(0, int(y0)); y < std::min(H, int(y1)); ++y) {
         float band = std::sin(3.1416f * (y - y0) / (y1 - y0));
@@ -95,6 +121,7 @@ void Painter::shadowEllipse(float cx, float cy, float rx, float ry, float amount
 }
 
 void Painter::vignette(float amount) {
+    vignetteAmount = amount;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float dx = (x - 612.0f) / 520.0f, dy = (y - 300.0f) / 380.0f;
@@ -120,6 +147,11 @@ void Painter::painterly() {
 }
 
 void Painter::grade(Color nearLight, Color farSide, float cx, float cy, float radius) {
+    gradeNear = nearLight;
+    gradeFar = farSide;
+    gradeX = cx;
+    gradeY = cy;
+    gradeRadius = radius;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float t = smooth(0.0f, 1.0f, std::hypot(x - cx, y - cy) / radius);
@@ -346,6 +378,8 @@ void Painter::deadTree(float x, float base, float height, Color c) {
         img.line(ex, ey, ex + dir * 25, ey - rng.range(-10, 25), 3, c);
         img.line(ex - dir * len * 0.4f, ey + (y - ey) * 0.4f, ex - dir * len * 0.2f, ey - rng.range(15, 35), 2, c);
     }
+    // Things get caught up among the bare limbs.
+    nooks.push_back({x - 70, base - height * 0.95f, x + 70, base - height * 0.6f});
 }
 
 void Painter::rock(float cx, float cy, float rx, float ry, Color c, bool surface) {
@@ -383,7 +417,9 @@ void Painter::branch(float x, float y, float reach, float thick, Color c, Color 
                 return rounded(lc, (px - lx) / rx, (py - ly) / (rx * 0.62f), lightX, lightY, 0.3f, 0);
             });
         }
-    surfaces.push_back({lo + std::fabs(reach) * 0.12f, hi - std::fabs(reach) * 0.12f, y - thick * 0.35f});
+    surfaces.push_back({lo + std::fabs(reach) * 0.12f, hi - std::fabs(reach) * 0.12f, y - thick * 0.35f, true});
+    // Something can hang from the limb's underside.
+    pegs.push_back({x + reach * 0.55f, y + thick * 0.3f});
 }
 
 void Painter::ledge(float x0, float x1, float y, Color c) {
@@ -617,6 +653,22 @@ void Painter::door(float x0, float y0, float x1, float y1, Color c) {
     mottle(x0, y0, x1, y1, 0.02f, 0.25f, 41, 0.1f);
     img.fillEllipse(x1 - 16, (y0 + y1) / 2, 5, 5, rgb(0xB8903A));
     img.fillEllipse(x1 - 17.5f, (y0 + y1) / 2 - 1.5f, 2, 2, rgb(0xF8E8A0));
+}
+
+Color Painter::lightAt(float x, float y) const {
+    Color g = mix(gradeNear, gradeFar, smooth(0.0f, 1.0f, std::hypot(x - gradeX, y - gradeY) / gradeRadius));
+    float dx = (x - 612.0f) / 520.0f, dy = (y - 300.0f) / 380.0f;
+    float v = (1 - vignetteAmount * std::min(1.0f, dx * dx + dy * dy) * 0.9f) * light;
+    Color c{lightTint.r * g.r * v, lightTint.g * g.g * v, lightTint.b * g.b * v, 1};
+    for (const Lamp& l : lamps) {
+        float d = std::hypot(x - l.x, y - l.y) / l.r;
+        if (d >= 1) continue;
+        float t = (1 - d) * (1 - d) * l.amount;
+        c.r += l.c.r * t;
+        c.g += l.c.g * t;
+        c.b += l.c.b * t;
+    }
+    return c;
 }
 
 Color Painter::localColor(int x0, int y0, int x1, int y1) const {

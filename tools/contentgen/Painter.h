@@ -10,16 +10,39 @@ namespace contentgen {
 
 const int SCENE_W = 1024, SCENE_H = 600;
 
-// An item rests its bottom on y somewhere between x0 and x1.
+// An item rests its bottom on y somewhere between x0 and x1. Birds perch on the high ones:
+// branches, rails, beams and roofs.
 struct Surface {
     float x0, x1, y;
+    bool high = false;
 };
-// An item stands anywhere with its bottom between y0 and y1.
+// An item stands anywhere with its bottom between y0 (far) and y1 (near); further off it is
+// drawn smaller. On grass its foot can sink into the blades. Food and dishes belong on a table or
+// a shelf, never on the floor or the ground, except on a cloth spread for a picnic.
 struct Ground {
     float x0, x1, y0, y1;
+    bool grass = false, cloth = false;
 };
-// An item may hang or lie anywhere inside: foliage, ivy, a cluttered wall. Only the harder sets
-// use these, as the genre tucks things away where nothing holds them.
+// A nail, hook or twig that something hangs from, its tip at (x, y).
+struct Peg {
+    float x, y;
+};
+// Open water: what floats there has its waterline between y0 (far) and y1 (near).
+struct Water {
+    float x0, x1, y0, y1;
+};
+// Open air where flying things hover.
+struct Air {
+    float x0, y0, x1, y1;
+};
+// A light within the scene: it brightens and colours what lies near it.
+struct Lamp {
+    float x, y, r;
+    Color c;
+    float amount;
+};
+// An item may hang or lie anywhere inside: foliage, ivy, a cluttered wall. The harder sets tuck
+// more of their things there, as the genre hides things where nothing holds them.
 struct Nook {
     float x0, y0, x1, y1;
 };
@@ -41,6 +64,12 @@ struct Painter {
     std::vector<Surface> surfaces;
     std::vector<Ground> grounds;
     std::vector<Nook> nooks;
+    std::vector<Peg> pegs;
+    std::vector<Water> waters;
+    std::vector<Air> airs;
+    std::vector<Lamp> lamps;
+    // Labels of catalogue things that would look like the scene's own pieces.
+    std::vector<std::string> lookalikes;
     CoverStyle groundCover, raisedCover;  // pieces in front of items on the ground, and higher up
     Block block = Block::Stone;
     Color blockA, blockB;
@@ -50,6 +79,9 @@ struct Painter {
     float light = 1.0f;
     // Where the key light comes from (a direction on screen, pointing at the light).
     float lightX = -0.55f, lightY = -0.83f;
+    // The finish laid over the background, kept so the items can take the same.
+    Color gradeNear{1, 1, 1, 1}, gradeFar{1, 1, 1, 1};
+    float gradeX = 0, gradeY = 0, gradeRadius = 1, vignetteAmount = 0;
 
     explicit Painter(uint32_t s) : rng(s), seed(s) {}
 
@@ -75,6 +107,12 @@ struct Painter {
     // Darkens toward one edge of a box: dir 0 left, 1 right, 2 top, 3 bottom.
     void shadeEdge(float x0, float y0, float x1, float y1, int dir, float amount);
     void glow(float cx, float cy, float r, Color c, float amount);
+    // A glow that also lights the items near it.
+    void lamp(float cx, float cy, float r, Color c, float amount);
+    // A nail or hook on a wall or beam, with its tip at (x, y).
+    void peg(float x, float y, Color c);
+    // A board on the wall with `count` wooden pegs along it, for coats and tools.
+    void pegRail(float x0, float x1, float y, int count, Color wood);
     // Low drifting mist, thickest along the middle of the band.
     void fog(float y0, float y1, Color c, float amount);
     void shadowEllipse(float cx, float cy, float rx, float ry, float amount);
@@ -118,6 +156,9 @@ struct Painter {
     void door(float x0, float y0, float x1, float y1, Color c);
 
     Color localColor(int x0, int y0, int x1, int y1) const;
+    // The light falling at (x, y) as the background took it: the scene's light, its grade and
+    // vignette, and the lamps near by. Above 1 where a lamp is bright.
+    Color lightAt(float x, float y) const;
 };
 
 // Paints the background of scene n (1..15) and records where items can go.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Shapes.h"
+
 namespace contentgen {
 
 namespace {
@@ -98,18 +100,26 @@ Image makeCover(Cover kind, float w, float h, Color a, Color b, Rng& r) {
         break;
     }
     case Cover::Cloth: {
-        // A draped cloth: a soft top edge, folds hanging from it, a banded hem.
-        std::vector<float> poly{w * 0.03f, h * 0.2f};
-        for (int k = 1; k <= 7; ++k) poly.insert(poly.end(), {w * k / 8.0f, h * 0.1f + std::sin(k * 1.3f) * h * 0.06f});
-        poly.insert(poly.end(), {w * 0.97f, h * 0.2f, w, h * 0.92f});
-        for (int k = 7; k >= 1; --k) poly.insert(poly.end(), {w * k / 8.0f, h - std::sin(k * 2.1f + 1) * h * 0.05f});
-        poly.insert(poly.end(), {0, h * 0.92f});
-        float phase = r.range(0, 6), folds = r.range(1.5f, 3.0f);
+        // A cloth dropped in a heap: a lumpy top, sloping sides, folds running down into it and a
+        // banded hem along the bottom.
+        float phase = r.range(0, 6.283f), bumps = float(r.irange(2, 3)), folds = r.range(2.0f, 3.5f);
+        auto topAt = [&](float x) {
+            float t = std::clamp((x - w * 0.06f) / (w * 0.88f), 0.0f, 1.0f);
+            return h * (0.1f + 0.22f * (0.5f + 0.5f * std::cos(phase + t * bumps * 6.283f))) +
+                   h * 0.35f * std::pow(std::fabs(t - 0.5f) * 2, 3.0f);
+        };
+        std::vector<float> poly{0, h};
+        for (int k = 0; k <= 18; ++k) {
+            float x = w * 0.06f + w * 0.88f * k / 18.0f;
+            poly.insert(poly.end(), {x, topAt(x)});
+        }
+        poly.insert(poly.end(), {w, h});
         img.fillPolygonWith(poly, [&](float px, float py) {
-            float fold = std::sin(px / w * folds * 6.283f + phase + py * 0.03f);
-            Color c = shade(a, 0.93f + 0.12f * fold);
-            if (py > h * 0.66f && py < h * 0.78f) c = shade(b, 0.93f + 0.1f * fold);
-            return shade(c, 1.05f - 0.15f * py / h);
+            float fold = std::sin(px / w * folds * 6.283f + phase + (py - topAt(px)) * 0.08f);
+            float depth = (py - topAt(px)) / std::max(1.0f, h - topAt(px));
+            Color c = shade(a, 1.08f + 0.14f * fold - 0.3f * depth);
+            if (py > h * 0.8f && py < h * 0.88f) c = shade(b, 0.95f + 0.1f * fold);
+            return c;
         });
         break;
     }
@@ -203,25 +213,154 @@ Image itemPicture(const Image& glyph, float size, float turn) {
 }
 
 void lookInPlace(Image& img, const ItemLook& look) {
-    float k = look.amount;
-    // Darker surroundings dim it a little, as the same light falls on both.
-    float around = 0.3f * look.local.r + 0.59f * look.local.g + 0.11f * look.local.b;
-    float adapt = 1 + 0.7f * k * (std::clamp(0.6f + 0.9f * around, 0.72f, 1.05f) - 1);
-    Color t = mix(Color{1, 1, 1, 1}, shade(look.tint, look.brightness), k);
-    t = Color{t.r * adapt, t.g * adapt, t.b * adapt, 1};
+    const float loc[3] = {look.local.r, look.local.g, look.local.b};
+    // Darker surroundings dim it a little more, as the painted scene is darker than its light.
+    float around = 0.3f * loc[0] + 0.59f * loc[1] + 0.11f * loc[2];
+    float adapt = std::clamp(0.64f + 0.8f * around, 0.74f, 1.04f);
+    Moments m = momentsOf(img);
+    float cx = m.n > 0 ? float(m.cx()) : img.w / 2.0f, cy = m.n > 0 ? float(m.cy()) : img.h / 2.0f;
+    float rx = std::max(1.0f, img.w / 2.0f), ry = std::max(1.0f, img.h / 2.0f);
+    float lx = look.scene ? look.scene->lightX : 0, ly = look.scene ? look.scene->lightY : -1;
+    // The light changes slowly over a picture this small: sample it on a coarse grid.
+    const int G = 4;
+    Color grid[G + 1][G + 1];
+    for (int j = 0; j <= G; ++j)
+        for (int i = 0; i <= G; ++i) {
+            Color l = look.scene ? look.scene->lightAt(look.x + img.w * i / float(G), look.y + img.h * j / float(G))
+                                 : Color{1, 1, 1, 1};
+            // The background's own colours were laid in lighter than what they stand for, so the
+            // light is eased a little for the bright pictures, keeping its hue.
+            grid[j][i] = {std::pow(l.r, 0.75f), std::pow(l.g, 0.75f), std::pow(l.b, 0.75f), 1};
+        }
     for (int y = 0; y < img.h; ++y) {
-        // Lit from above, shaded toward where it rests.
         float v = img.h > 1 ? float(y) / float(img.h - 1) : 0.5f;
-        float f = 1.0f + k * (0.06f - 0.24f * v * v);
         for (int x = 0; x < img.w; ++x) {
             float* p = img.at(x, y);
             float a = p[3];
             if (a <= 0) continue;
-            float c[3] = {p[0] * t.r * f, p[1] * t.g * f, p[2] * t.b * f};
-            const float loc[3] = {look.local.r, look.local.g, look.local.b};
-            for (int i = 0; i < 3; ++i) p[i] = std::min(a, c[i] + (loc[i] * a - c[i]) * look.tone);
+            float u = img.w > 1 ? float(x) / float(img.w - 1) : 0.5f;
+            float gi = u * G, gj = v * G;
+            int i0 = std::min(G - 1, int(gi)), j0 = std::min(G - 1, int(gj));
+            float fu = gi - i0, fv = gj - j0;
+            Color l = mix(mix(grid[j0][i0], grid[j0][i0 + 1], fu), mix(grid[j0 + 1][i0], grid[j0 + 1][i0 + 1], fu), fv);
+            // Its own roundness: lit toward the light, shaded away from it and toward its foot.
+            float facing = -((x - cx) / rx * lx + (y - cy) / ry * ly);
+            float form = (1.0f + 0.13f * std::clamp(facing, -1.0f, 1.0f) + 0.05f - 0.2f * v * v) * adapt;
+            float c[3] = {p[0] / a, p[1] / a, p[2] / a};
+            float grey = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+            const float lit[3] = {l.r, l.g, l.b};
+            for (int k = 0; k < 3; ++k) {
+                float own = c[k] + (grey - c[k]) * look.muted;
+                float shaded = own * lit[k] * form;
+                p[k] = std::clamp(shaded + (loc[k] - shaded) * look.tone, 0.0f, 1.0f) * a;
+            }
         }
     }
+}
+
+void paintedFinish(Image& img, float x, float y, uint32_t seed) {
+    Image soft = img;
+    boxBlur(soft, 1, 1);
+    for (int v = 0; v < img.h; ++v)
+        for (int u = 0; u < img.w; ++u) {
+            float* p = img.at(u, v);
+            float a = p[3];
+            if (a <= 0) continue;
+            float sx = x + u, sy = y + v;
+            float stroke = fbm(sx * 0.09f + sy * 0.03f, sy * 0.012f - sx * 0.01f, seed + 99, 3);
+            float t = 0.12f + 0.22f * stroke, grain = 0.95f + 0.1f * fbm(sx * 0.07f, sy * 0.05f, seed + 131, 2);
+            const float* q = soft.at(u, v);
+            // Blend only colour into colour: where the soft copy is thinner the picture keeps its own.
+            float qa = std::max(q[3], 1e-4f);
+            for (int k = 0; k < 3; ++k) {
+                float own = p[k] / a, blurred = q[k] / qa;
+                p[k] = std::clamp((own * (1 - t) + blurred * t) * grain, 0.0f, 1.0f) * a;
+            }
+        }
+}
+
+Image withShadow(const Image& img, Shadow kind, float strength, Color shadow, float lightX, int& dx, int& dy) {
+    Image shade(img.w, img.h);
+    if (kind == Shadow::Resting) {
+        // Under the foot: the opaque span of its lowest rows.
+        int bottom = -1;
+        for (int y = img.h - 1; y >= 0 && bottom < 0; --y)
+            for (int x = 0; x < img.w; ++x)
+                if (img.at(x, y)[3] >= 0.5f) {
+                    bottom = y;
+                    break;
+                }
+        if (bottom < 0) {
+            dx = dy = 0;
+            return img;
+        }
+        int x0 = img.w, x1 = -1;
+        for (int y = std::max(0, bottom - std::max(2, img.h / 7)); y <= bottom; ++y)
+            for (int x = 0; x < img.w; ++x)
+                if (img.at(x, y)[3] >= 0.5f) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+        float rx = (x1 - x0 + 1) * 0.55f + 2, ry = std::clamp(img.h * 0.08f, 2.5f, 6.0f);
+        float ex = (x0 + x1 + 1) * 0.5f - lightX * rx * 0.3f, ey = bottom + 1 - ry * 0.3f;
+        int left = std::max(0, int(std::ceil(rx - ex)) + 1), right = std::max(0, int(std::ceil(ex + rx)) - img.w + 1);
+        int below = std::max(0, int(std::ceil(ey + ry)) - img.h + 1);
+        shade = Image(img.w + left + right, img.h + below);
+        for (int y = 0; y < shade.h; ++y)
+            for (int x = 0; x < shade.w; ++x) {
+                float u = (x + 0.5f - left - ex) / rx, v = (y + 0.5f - ey) / ry, d = u * u + v * v;
+                if (d < 1) shade.blend(x, y, shadow, strength * (1 - d) * (1 - d));
+            }
+        dx = left;
+        dy = 0;
+    } else {
+        int off = 4, pad = off + 3;
+        shade = Image(img.w + pad * 2, img.h + pad * 2);
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < img.w; ++x) {
+                float a = img.at(x, y)[3];
+                if (a > 0) shade.blend(x + pad + int(std::lround(-lightX * off)), y + pad + off, shadow, a);
+            }
+        boxBlur(shade, 2, 2);
+        for (size_t i = 0; i < shade.p.size(); ++i) shade.p[i] *= strength;
+        dx = dy = pad;
+    }
+    shade.draw(img, float(dx), float(dy));
+    // Keep the picture's own corner where the caller can find it.
+    int ox = 0, oy = 0;
+    Image out = cropVisible(shade, &ox, &oy);
+    dx -= ox;
+    dy -= oy;
+    return out;
+}
+
+Image afloat(const Image& img, float depth, Color ripple, int& waterline) {
+    int line = int(std::lround(img.h * (1 - depth)));
+    float rx = img.w * 0.62f + 3, ry = std::max(2.5f, img.w * 0.06f);
+    int pad = int(std::ceil(rx - img.w / 2.0f)) + 1;
+    Image out(img.w + 2 * pad, line + int(std::ceil(ry)) + 2);
+    float ex = out.w / 2.0f, ey = float(line);
+    // Rings on the water round it, then the part above the line.
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) {
+            float u = (x + 0.5f - ex) / rx, v = (y + 0.5f - ey) / ry, d = std::sqrt(u * u + v * v);
+            float ring = std::max(0.0f, 1 - std::fabs(d - 0.85f) * 6) +
+                         0.6f * std::max(0.0f, 1 - std::fabs(d - 0.55f) * 7);
+            if (ring > 0 && y >= line - 1) out.blend(x, y, ripple, 0.4f * std::min(1.0f, ring));
+        }
+    for (int y = 0; y < std::min(img.h, line + 2); ++y) {
+        float keep = std::clamp(float(line + 1 - y) / 2.0f, 0.0f, 1.0f);
+        for (int x = 0; x < img.w; ++x) {
+            const float* s = img.at(x, y);
+            float a = s[3] * keep;
+            if (a <= 0) continue;
+            float* d = out.at(x + pad, y);
+            for (int k = 0; k < 3; ++k) d[k] = s[k] * keep + d[k] * (1 - a);
+            d[3] = a + d[3] * (1 - a);
+        }
+    }
+    waterline = line;
+    return out;
 }
 
 bool hasSolidBlock(const Image& img) {
@@ -232,27 +371,6 @@ bool hasSolidBlock(const Image& img) {
                 return true;
     return false;
 }
-
-namespace {
-// Spread of a set of pixels: the ratio of its long axis to its short one.
-struct Moments {
-    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    void add(double x, double y) {
-        n += 1;
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        syy += y * y;
-        sxy += x * y;
-    }
-    double elongation() const {
-        if (n < 2) return 1e9;
-        double mx = sx / n, my = sy / n, cxx = sxx / n - mx * mx, cyy = syy / n - my * my, cxy = sxy / n - mx * my;
-        double tr = cxx + cyy, d = std::sqrt(std::max(0.0, tr * tr / 4 - (cxx * cyy - cxy * cxy)));
-        return std::sqrt((tr / 2 + d) / std::max(tr / 2 - d, 1e-6));
-    }
-};
-}  // namespace
 
 bool halvesRecognisable(const Image& img) {
     Moments whole, half[4];

@@ -13,16 +13,27 @@ Image makeBlocker(Block kind, float w, float h, Color a, Color b, Rng& r);
 // The glyph at `size` pixels across its longer side, turned by `turn` degrees, cropped.
 Image itemPicture(const Image& glyph, float size, float turn);
 
-// How an item takes on where it lies: the scene's light, the colours around it, and shade toward
-// its bottom. `amount` 0 leaves it as drawn, 1 is the full effect.
+// How an item takes on where it lies: the light that falls there as it fell on the background,
+// the colours around it, and its own form's light and shade.
 struct ItemLook {
-    Color tint{1, 1, 1, 1};
-    float brightness = 1;
+    const Painter* scene = nullptr;  // whose light it takes
+    float x = 0, y = 0;              // where the picture's top-left lies on the stage
     Color local{0.5f, 0.5f, 0.5f, 1};
-    float tone = 0;    // share of the local colour mixed in
-    float amount = 0;  // strength of tint, brightness and shade
+    float tone = 0;   // share of the local colour mixed in
+    float muted = 0;  // share of its own colours' strength given up to the painted scene's
 };
 void lookInPlace(Image& img, const ItemLook& look);
+// The painted finish the background has: colours softened along brush strokes and a grain over
+// flat areas, continuing the background's own at stage position (x, y).
+void paintedFinish(Image& img, float x, float y, uint32_t seed);
+
+// A soft shadow where a thing rests, or cast on the wall behind a thing that hangs, falling away
+// from the light. The picture grows to hold it; (dx, dy) is where the old top-left now lies.
+enum class Shadow { Resting, Hung };
+Image withShadow(const Image& img, Shadow kind, float strength, Color shadow, float lightX, int& dx, int& dy);
+// Sinks the bottom `depth` share of a picture below a waterline, with a ripple round it;
+// `waterline` is the row of the new picture that lies on the water.
+Image afloat(const Image& img, float depth, Color ripple, int& waterline);
 
 // The game hit-tests at half resolution against full opacity: an item needs a solid 2 x 2 block.
 bool hasSolidBlock(const Image& img);

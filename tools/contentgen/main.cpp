@@ -27,6 +27,18 @@ namespace {
 
 const char* const EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
+// A comma-separated list, each entry trimmed.
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string c; std::getline(in, c, ',');) {
+        while (!c.empty() && c.front() == ' ') c.erase(c.begin());
+        while (!c.empty() && (c.back() == ' ' || c.back() == '\r')) c.pop_back();
+        if (!c.empty()) out.push_back(c);
+    }
+    return out;
+}
+
 std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> out;
     std::string cur;
@@ -60,6 +72,26 @@ bool readCatalogue(const std::string& path, std::vector<CatalogueItem>& out) {
         item.label = cols[1];
         item.category = cols[2];
         if (cols.size() > 3) item.plural = cols[3];
+        if (cols.size() > 4) item.places = splitList(cols[4]);
+        if (cols.size() > 5) {
+            static const std::map<std::string, Lies> ways{
+                {"stand", Lies::Stand}, {"flat", Lies::Flat},   {"hang", Lies::Hang},   {"floor", Lies::Floor},
+                {"perch", Lies::Perch}, {"float", Lies::Float}, {"swim", Lies::Swim},   {"crawl", Lies::Crawl},
+                {"fly", Lies::Fly},     {"peek", Lies::Peek}};
+            auto way = ways.find(cols[5]);
+            if (way == ways.end()) {
+                logLine(path + ": \"" + item.label + "\" lies in no known way: \"" + cols[5] + "\"");
+                return false;
+            }
+            item.lies = way->second;
+        }
+        if (cols.size() > 6 && !cols[6].empty()) {
+            if (cols[6] != "small" && cols[6] != "large") {
+                logLine(path + ": \"" + item.label + "\" has no size \"" + cols[6] + "\"");
+                return false;
+            }
+            item.scale = cols[6] == "small" ? 0.78f : 1.15f;
+        }
         out.push_back(std::move(item));
     }
     return !out.empty();
@@ -67,24 +99,40 @@ bool readCatalogue(const std::string& path, std::vector<CatalogueItem>& out) {
 
 struct SceneRow {
     std::string theme;
-    SceneCategory category;
+    SceneStock stock;
 };
 
+// Each row: number, theme, the item hunt's category, the categories kept out of the category set,
+// and the places its things come from, each with how often ("garden, home:0.5").
 bool readScenes(const std::string& path, std::map<int, SceneRow>& out) {
     std::ifstream f(path);
     std::string line;
     while (std::getline(f, line)) {
         auto cols = splitTabs(line);
         if (cols.size() < 3 || cols[0].empty() || !std::isdigit(static_cast<unsigned char>(cols[0][0]))) continue;
-        SceneRow row{cols[1], {cols[2], {}}};
-        // The fourth column lists the categories kept out of the category set, split by commas.
-        if (cols.size() > 3) {
-            std::istringstream kept(cols[3]);
-            for (std::string c; std::getline(kept, c, ',');) {
-                while (!c.empty() && (c.front() == ' ')) c.erase(c.begin());
-                while (!c.empty() && (c.back() == ' ' || c.back() == '\r')) c.pop_back();
-                if (!c.empty()) row.category.keptOut.insert(c);
+        SceneRow row{cols[1], {}};
+        row.stock.category = cols[2];
+        if (cols.size() > 3)
+            for (const std::string& c : splitList(cols[3])) row.stock.keptOut.insert(c);
+        if (cols.size() > 4)
+            for (const std::string& place : splitList(cols[4])) {
+                size_t colon = place.find(':');
+                float often = 1;
+                if (colon != std::string::npos) {
+                    const char* text = place.c_str() + colon + 1;
+                    char* end = nullptr;
+                    often = std::strtof(text, &end);
+                    if (end == text || *end != '\0' || !(often > 0 && often <= 1)) {
+                        logLine(path + ": scene " + cols[0] + ": \"" + place +
+                                "\" is not a place with a share from 0 to 1");
+                        return false;
+                    }
+                }
+                row.stock.places[place.substr(0, colon)] = often;
             }
+        if (row.stock.places.empty()) {
+            logLine(path + ": scene " + cols[0] + " names no places for its things");
+            return false;
         }
         out[std::stoi(cols[0])] = row;
     }
@@ -157,6 +205,24 @@ int main(int argc, char** argv) {
             ++missing;
         }
     }
+    // What each picture's outline tells a player, read once for every scene.
+    {
+        std::atomic<size_t> nextItem{0};
+        std::vector<std::thread> readers;
+        for (int w = 0; w < jobs; ++w)
+            readers.emplace_back([&] {
+                for (size_t i = nextItem++; i < catalogue.size(); i = nextItem++) {
+                    CatalogueItem& item = catalogue[i];
+                    if (item.glyph.w == 0) continue;
+                    item.legible = legibleSize(item.glyph, 80);
+                    PlainShape shape = plainShapeOf(item.glyph);
+                    item.plain = shape.rectangle >= 0.92 || shape.ellipse >= 0.96;
+                    item.silhouette = normalisedSilhouette(item.glyph);
+                    item.axis = float(momentsOf(item.glyph).angle() * 180 / 3.14159265358979);
+                }
+            });
+        for (auto& t : readers) t.join();
+    }
     Glyphs glyphs{[&](const std::string& cp) { return emoji->render(cp); }, renderText};
     Image logo = makeLogo(glyphs, 120);
 
@@ -170,7 +236,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> workers;
     for (int w = 0; w < std::max(1, jobs - 1); ++w)
         workers.emplace_back([&] {
-            for (int n = next++; n <= 15; n = next++) makeScene(out, n, catalogue, scenes[n].category, logo, results[size_t(n - 1)]);
+            for (int n = next++; n <= 15; n = next++)
+                makeScene(out, n, catalogue, scenes[n].stock, logo, results[size_t(n - 1)]);
         });
     bool ok = makeScreens(out, glyphs);
     ok = makeIcons(out, glyphs) && ok;
