@@ -3,6 +3,12 @@
 // rotated and tinted images, text) must not allocate at all once it has settled; a text that
 // changes every frame (a score counting up) reuses its texture. Allocations through SDL (its
 // surfaces and textures) are counted apart.
+//
+// Then the real game, booted headless as the tests boot it, in the states a player rests in and
+// while the score counts up: per frame the game's and the platform's own allocations ("ours"),
+// SDL's, and every allocation of the process ("all": the C libraries too, and other threads).
+// Last, a real-time run on the sound driver SDL picks without a sound card (ALSA), as the game
+// runs on such a machine: the worst frame shows what SDL's threads allocate meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,8 +19,10 @@
 
 #include <SDL.h>
 
-#include "platform/app/App.h"
+#include "GameStates.h"
 #include "HeadlessApp.h"
+#include "ScoreManager.h"
+#include "platform/app/App.h"
 #include "platform/core/Random.h"
 #include "platform/display/Image.h"
 #include "platform/display/TextField.h"
@@ -27,6 +35,7 @@ namespace {
 
 std::atomic<long> allocations{0};
 std::atomic<long> sdlAllocations{0};  // SDL's own (surfaces, textures), through its allocator
+std::atomic<long> everything{0};      // every allocation of the process, through the C allocator
 
 SDL_malloc_func sdlMalloc;
 SDL_calloc_func sdlCalloc;
@@ -48,6 +57,23 @@ void countSdlAllocations() {
 }
 
 }  // namespace
+
+// Every allocation of the process goes through these (glibc's own allocator underneath).
+extern "C" void* __libc_malloc(std::size_t n);
+extern "C" void* __libc_calloc(std::size_t n, std::size_t size);
+extern "C" void* __libc_realloc(void* p, std::size_t n);
+extern "C" void* malloc(std::size_t n) {
+    ++everything;
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size) {
+    ++everything;
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+    if (!p) ++everything;
+    return __libc_realloc(p, n);
+}
 
 // Counts every allocation of this program (the benchmark only, never the game).
 // (GCC takes free() in a replaced operator delete for a mismatch once both are inlined.)
@@ -182,6 +208,128 @@ void BM_CountingScoreAllocations(benchmark::State& state) {
     stopApp();
 }
 BENCHMARK(BM_CountingScoreAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- the real game ------------------------------------------------------------------------------
+
+struct Counts {
+    long ours = 0, sdl = 0, all = 0;
+    static Counts now() { return {allocations.load(), sdlAllocations.load(), everything.load()}; }
+    Counts operator-(const Counts& o) const { return {ours - o.ours, sdl - o.sdl, all - o.all}; }
+};
+
+// Frames counted one by one: the sum and the worst of each kind.
+struct FrameTally {
+    Counts sum, worst;
+    long frames = 0, over1000 = 0;
+    void add(const Counts& c) {
+        sum = {sum.ours + c.ours, sum.sdl + c.sdl, sum.all + c.all};
+        worst = {std::max(worst.ours, c.ours), std::max(worst.sdl, c.sdl), std::max(worst.all, c.all)};
+        ++frames;
+        if (c.all > 1000) ++over1000;
+    }
+    void report(benchmark::State& state) const {
+        const double n = static_cast<double>(std::max(1L, frames));
+        state.counters["ours_per_frame"] = static_cast<double>(sum.ours) / n;
+        state.counters["sdl_per_frame"] = static_cast<double>(sum.sdl) / n;
+        state.counters["all_per_frame"] = static_cast<double>(sum.all) / n;
+        state.counters["ours_worst"] = static_cast<double>(worst.ours);
+        state.counters["all_worst"] = static_cast<double>(worst.all);
+        state.counters["frames_over_1000"] = static_cast<double>(over1000);
+    }
+};
+
+constexpr int GAME_FRAMES = 600;  // ten seconds of the frame clock
+
+// GLOAM_BENCH_WINDOW=1 (with SDL_VIDEODRIVER=x11): a real window, so that showing each frame
+// counts too.
+GameHarness::Options harnessOptions() {
+    GameHarness::Options options;
+    options.window = std::getenv("GLOAM_BENCH_WINDOW") != nullptr;
+    return options;
+}
+
+bool bootInto(benchmark::State& state, GameHarness& h, const std::string& name) {
+    countSdlAllocations();
+    if (gamestates::bootWithProfile(h) && gamestates::enter(h, name)) return true;
+    state.SkipWithError(("could not reach " + name).c_str());
+    return false;
+}
+
+void BM_GameFrameAllocations(benchmark::State& state, const std::string& name) {
+    GameHarness h(harnessOptions());
+    if (!bootInto(state, h, name)) return;
+    FrameTally tally;
+    for (auto _ : state) {
+        for (int i = 0; i < GAME_FRAMES; ++i) {
+            const Counts before = Counts::now();
+            h.step();
+            tally.add(Counts::now() - before);
+        }
+    }
+    tally.report(state);
+}
+
+// The score counting up after a big win, in a level at rest: every frame a new text.
+void BM_CountUpAllocations(benchmark::State& state) {
+    GameHarness h(harnessOptions());
+    if (!bootInto(state, h, "ClassicAtRest")) return;
+    FrameTally tally;
+    for (auto _ : state) {
+        ScoreManager::updateScore(250000);
+        h.step(2);  // the first new width of the text
+        while (ScoreManager::updatingScore) {
+            const Counts before = Counts::now();
+            h.step();
+            tally.add(Counts::now() - before);
+        }
+    }
+    tally.report(state);
+    state.counters["frames"] = static_cast<double>(tally.frames);
+}
+
+// The real loop on ALSA without a sound card, as the game runs on a machine without one: after a
+// second to settle, ten seconds in which a frame hook makes every frame come and counts what the
+// process allocated meanwhile.
+void BM_NoSoundCardAllocations(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    GameHarness h(harnessOptions());
+    const bool up = bootInto(state, h, "Title");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!up) return;
+    auto& app = App::instance();
+    FrameTally tally;
+    for (auto _ : state) {
+        bool counting = false;
+        Counts last;
+        app.addFrameHook(&tally, [&](double) {
+            const Counts now = Counts::now();
+            if (counting) tally.add(now - last);
+            last = now;
+        });
+        app.setTimeout(1.0, [&] { counting = true; });
+        app.setTimeout(11.0, [&] { app.quit(); });
+        app.run();
+        app.removeFrameHook(&tally);
+    }
+    tally.report(state);
+}
+
+struct Registration {
+    Registration() {
+        gamestates::useBuildData();
+        if (!std::getenv("GLOAM_BENCH_WINDOW")) setenv("SDL_VIDEODRIVER", "dummy", 0);
+        for (const char* s : {"Title", "ClassicAtRest", "StartDialogOpen", "ClassicZoomed", "Match3", "MagicLens", "Night"})
+            benchmark::RegisterBenchmark(("BM_GameFrameAllocations/" + std::string(s)).c_str(), BM_GameFrameAllocations,
+                                         std::string(s))
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        benchmark::RegisterBenchmark("BM_CountUpAllocations", BM_CountUpAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_NoSoundCardAllocations", BM_NoSoundCardAllocations)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+};
+const Registration registration;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Idle cost in a real window: boots the game, brings it into a state (as the benchmarks do), then
 // runs the real frame loop and reports the processor time the whole process (every thread) took
-// over a stretch of seconds. Needs a display (DISPLAY); bench/idle_cpu.sh starts one under Xvfb.
+// over a stretch of seconds, the main thread's part of it (the frame loop; the rest is mostly the
+// sound device's mixing) and how many frames ran and were shown. Needs a display (DISPLAY);
+// bench/idle_cpu.sh starts one under Xvfb.
 //
 //   idle_cpu <state> [seconds]     state: Title, ClassicAtRest, Match3, ... (see GameStates.h)
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "GameStates.h"
+#include "platform/core/FrameWake.h"
 
 namespace {
 
@@ -22,10 +25,10 @@ double cpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Processor seconds of another process (the X server), or a negative number when unknown.
-double cpuSecondsOf(const char* pid) {
-    if (!pid) return -1;
-    std::FILE* f = std::fopen((std::string("/proc/") + pid + "/stat").c_str(), "r");
+// Processor seconds of a process or thread from its /proc stat file (the X server: /proc/<pid>;
+// this program's main thread: /proc/self/task/<pid>), or a negative number when unknown.
+double cpuSecondsOf(const std::string& statPath) {
+    std::FILE* f = std::fopen(statPath.c_str(), "r");
     if (!f) return -1;
     char text[1024] = {};
     const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
@@ -62,22 +65,41 @@ int main(int argc, char** argv) {
     auto& app = platform::App::instance();
     // Two seconds of the real loop to settle, then the measured stretch.
     const char* server = std::getenv("GLOAM_XVFB_PID");
-    double cpu0 = 0, cpu = 0, wall = 0, x0 = 0, x = 0;
+    const std::string serverStat = server ? std::string("/proc/") + server + "/stat" : "";
+    const std::string mainStat = "/proc/self/task/" + std::to_string(getpid()) + "/stat";
+    // Frames counted by a listener that never asks for one itself.
+    struct FrameCount {
+        long frames = 0;
+        void onFrame(platform::EnterFrameEvent&) { ++frames; }
+        double dueIn() const { return platform::NO_FRAME_DUE; }
+    } counter;
+    app.stage().addEventListener(platform::EventType::ENTER_FRAME, &counter, &FrameCount::onFrame, &FrameCount::dueIn);
+    double cpu0 = 0, cpu = 0, wall = 0, x0 = 0, x = 0, main0 = 0, mainCpu = 0;
+    long frames0 = 0, frames = 0;
+    uint64_t shown0 = 0, shown = 0;
     std::chrono::steady_clock::time_point wall0;
     app.setTimeout(2.0, [&] {
         cpu0 = cpuSeconds();
-        x0 = cpuSecondsOf(server);
+        main0 = cpuSecondsOf(mainStat);
+        x0 = server ? cpuSecondsOf(serverStat) : -1;
+        frames0 = counter.frames;
+        shown0 = app.framesPresented();
         wall0 = std::chrono::steady_clock::now();
     });
     app.setTimeout(2.0 + seconds, [&] {
         cpu = cpuSeconds() - cpu0;
-        x = cpuSecondsOf(server) - x0;
+        mainCpu = cpuSecondsOf(mainStat) - main0;
+        x = server ? cpuSecondsOf(serverStat) - x0 : 0;
+        frames = counter.frames - frames0;
+        shown = app.framesPresented() - shown0;
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         app.quit();
     });
     app.run();
     const double share = wall > 0 ? 100.0 / wall : 0.0;
-    std::printf("%-16s game %6.2f %% of a core (%.3f s over %.2f s)", state.c_str(), cpu * share, cpu, wall);
+    std::printf("%-16s game %6.2f %% of a core (%.3f s over %.2f s), main thread %6.2f %%, %5.1f frames/s, %5.1f shown/s",
+                state.c_str(), cpu * share, cpu, wall, mainCpu * share, frames / std::max(wall, 1e-9),
+                static_cast<double>(shown) / std::max(wall, 1e-9));
     if (x0 >= 0) std::printf("   X server %6.2f %%", x * share);
     std::printf("\n");
     return 0;

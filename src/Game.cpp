@@ -119,7 +119,7 @@ void Game::onAddedToStage(platform::Event&) {
         stage_->addEventListener(platform::EventType::CLOSE, this, &Game::onClose);
     }
     if (auto* current = _global->_gameEngine->_currentScreen) current->Start();
-    addEventListener(platform::EnterFrameEvent::ENTER_FRAME, this, &Game::onEnterFrame);
+    addEventListener(platform::EnterFrameEvent::ENTER_FRAME, this, &Game::onEnterFrame, &Game::onEnterFrameDueIn);
 }
 
 void Game::fadeToScreen(vorn::Screen* screen, double musicVolume, double sfxVolume) {
@@ -185,6 +185,16 @@ void Game::onEnterFrame(platform::EnterFrameEvent&) {
     }
     _loading->setAlpha(static_cast<float>(1 - r));
     _loading2->setAlpha(static_cast<float>(1 - r));
+}
+
+// A fade counts frames; otherwise only the current screen's Update and a save's outcome, which
+// the player may have to be told, may wait for one.
+double Game::onEnterFrameDueIn() const {
+    if (TSaveGame::saveEndedUnseen()) return 0;
+    if (pauseGame) return platform::NO_FRAME_DUE;
+    if (_global->_onFade) return 0;
+    const vorn::Screen* current = _global->_gameEngine->_currentScreen;
+    return current ? current->updateDueIn() : platform::NO_FRAME_DUE;
 }
 
 void Game::suspendSaves(bool openPause) {

@@ -58,6 +58,7 @@ private:
     void setUp();
     void onAddedToStage(platform::Event& e);
     void onEnterFrame(platform::EnterFrameEvent& e);
+    double onEnterFrameDueIn() const;
     void onDeactivate(platform::Event& e);
     void onActivate(platform::Event& e);
     void onKeyDown(platform::KeyboardEvent& e);

@@ -30,10 +30,14 @@ public:
     void Kill() override;
     void Start() override;
     void Update() override;
+    double updateDueIn() const override;
 
     void enqueueFile();
     void initialize();
     void onUpdate(platform::EnterFrameEvent& event);
+    // When onUpdate next changes something: every frame while the score counts up, else when a
+    // gauge moves a drawn pixel, the clock runs out, the hint is charged or the countdown ticks.
+    double onUpdateDueIn() const;
     void pauseGame();
     void resumeGame();
     // Ends the memorise countdown at once and hides the memorised list (when it ran).

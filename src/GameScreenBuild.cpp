@@ -251,7 +251,7 @@ void GameScreen::initialize() {
     AdsClass::initAds(362, 170);
 
     for (auto& b : allButtonAr) b->addEventListener(platform::TouchEvent::TOUCH, this, &GameScreen::touchButton);
-    layer->addEventListener(platform::EnterFrameEvent::ENTER_FRAME, this, &GameScreen::onUpdate);
+    layer->addEventListener(platform::EnterFrameEvent::ENTER_FRAME, this, &GameScreen::onUpdate, &GameScreen::onUpdateDueIn);
 
     _HOClass->allowedMissClick = TGlobalClass::getAllowedMissClick();
     memory2ItemCount = 0;

@@ -1,6 +1,8 @@
 // The play loop: the clock, time running out, pause and resume, and the bonus flash.
 #include "GameScreen.h"
 
+#include <cmath>
+
 #include "AdsClass.h"
 #include "ConstClass.h"
 #include "GameScreenHelpers.h"
@@ -11,6 +13,7 @@
 #include "TGlobalClass.h"
 #include "TWindowDisplay.h"
 #include "TWindowState.h"
+#include "platform/app/App.h"
 #include "platform/display/Event.h"
 #include "vorn/Global.h"
 #include "vorn/SoundAsset.h"
@@ -24,6 +27,29 @@ namespace {
 bool backdropShown() {
     auto* wd = dialogs();
     return wd && wd->_blackScreen && wd->_blackScreen->visible();
+}
+
+// Seconds until a clip edge drawn at `at` pixels, moving `speed` pixels a second, lands on another
+// pixel: clip edges are drawn at whole pixels, rounded.
+double untilClipMoves(double at, double speed) {
+    if (speed == 0) return platform::NO_FRAME_DUE;
+    const double whole = std::floor(at + 0.5);
+    return speed > 0 ? (whole + 0.5 - at) / speed : (at - (whole - 0.5)) / -speed;
+}
+
+// Seconds until `mask`, moving along one axis at `speed` pixels a second in the space of the
+// container it shapes, changes what that container shows.
+double untilMaskMoves(const platform::DisplayObject& owner, const platform::Quad& mask, bool vertical, double speed) {
+    const platform::Point scale = platform::App::instance().drawnScale();
+    auto drawn = [&](float along) -> double {
+        const platform::Point local = vertical ? platform::Point{mask.x(), along} : platform::Point{along, mask.y()};
+        const platform::Point p = owner.localToGlobal(local);
+        return vertical ? p.y * scale.y : p.x * scale.x;
+    };
+    const float lead = vertical ? mask.y() : mask.x();
+    const float size = vertical ? mask.height() : mask.width();
+    const double drawnSpeed = speed * (drawn(lead + 1) - drawn(lead));
+    return std::min(untilClipMoves(drawn(lead), drawnSpeed), untilClipMoves(drawn(lead + size), drawnSpeed));
 }
 
 }  // namespace
@@ -87,6 +113,34 @@ void GameScreen::onUpdate(platform::EnterFrameEvent& event) {
     }
 }
 
+double GameScreen::onUpdateDueIn() const {
+    using platform::NO_FRAME_DUE;
+    if (paused || !built_) return NO_FRAME_DUE;
+    if (ScoreManager::updatingScore) return 0;
+    if (gameOver) return NO_FRAME_DUE;
+    if (backdropShown() || (startText && startText->visible())) {
+        if (!onMemorize) return NO_FRAME_DUE;
+        // The countdown shows whole seconds; the frame after its end closes the dialog.
+        return memorizeDuration < 0 ? 0 : memorizeDuration - std::floor(memorizeDuration);
+    }
+    // The probe's time-out counts frames; a time-out waits for a find to land.
+    if (AdsClass::onCheckConnection || gameDuration < 0) return 0;
+    double due = NO_FRAME_DUE;
+    if (clockRuns()) {
+        const double rate = bonusLevel && !TGlobalClass::arcadeMode ? 3 : 1;
+        due = gameDuration / rate;
+        if (timerMask && timerPixelMask && totalTime > 0)
+            due = std::min(due, untilMaskMoves(*timerPixelMask, *timerMask, true, TIMER_HEIGH * rate / totalTime));
+    }
+    if (!hasHint && TGlobalClass::gameMode != ConstClass::EXPRESS_MODE) {
+        if (recoverTime <= 0) return 0;
+        due = std::min(due, recoverTime - hintTimer);
+        if (hintMask && hintPixelMask)
+            due = std::min(due, untilMaskMoves(*hintPixelMask, *hintMask, false, HINT_WIDTH / recoverTime));
+    }
+    return std::max(0.0, due);
+}
+
 void GameScreen::timeOut() {
     // The outcome waits until no find is in the air, and a round that has ended stays ended.
     if (!_HOClass || _HOClass->flightsInProgress() > 0 || _HOClass->roundEnded()) return;
@@ -120,6 +174,8 @@ void GameScreen::Update() {
     if (!loadFailure_.empty() && ready) leaveAfterLoadFailure();
 }
 
+double GameScreen::updateDueIn() const { return !loadFailure_.empty() && ready ? 0 : platform::NO_FRAME_DUE; }
+
 void GameScreen::pauseGame() {
     paused = true;
     if (memory2Tween) memory2Tween->pause();
@@ -138,21 +194,11 @@ void GameScreen::endMemorise() {
     if (auto memory = std::dynamic_pointer_cast<HOClassMemory>(_HOClass)) memory->setMemoryList(false);
 }
 
+// Down to 0.4 and back up, 2 s each way, until Kill: one tween played back and forth, so the
+// endless pulse makes nothing new as it goes.
 void GameScreen::tweenSkull() {
     if (!lighting) return;
-    auto down = Juggler::main().tween(lighting, 2.0, Transitions::LINEAR);
-    down->fadeTo(0.4f);
-    std::weak_ptr<platform::Image> weak = lighting;
-    down->onComplete([this, weak] {
-        auto l = weak.lock();
-        if (!l || l != lighting) return;
-        auto up = Juggler::main().tween(l, 2.0, Transitions::LINEAR);
-        up->fadeTo(1.0f);
-        up->onComplete([this, weak] {
-            auto l2 = weak.lock();
-            if (l2 && l2 == lighting) tweenSkull();
-        });
-    });
+    Juggler::main().tween(lighting, 2.0, Transitions::LINEAR)->fadeTo(0.4f).setRepeat(-1, true);
 }
 
 void GameScreen::bonusTouch(platform::TouchEvent& event) {

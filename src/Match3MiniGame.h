@@ -31,6 +31,7 @@ public:
     // Builds the play once the pictures have loaded; sets `ready`.
     void initialize();
     void Update() override;
+    double updateDueIn() const override;  // every frame while the play runs
     void Kill() override;
 
     void resumeGame();

@@ -86,6 +86,9 @@ void Match3MiniGame::Update() {
     if (board_.idleTick()) highlightPossible();
 }
 
+// Falls, cascades and the idle hint's counter all go by frames.
+double Match3MiniGame::updateDueIn() const { return ready && !paused ? 0 : platform::NO_FRAME_DUE; }
+
 void Match3MiniGame::syncTiles() {
     if (tiles.size() != static_cast<size_t>(Match3Board::TILE_COUNT) || reshuffling_) return;
     for (auto& tile : tiles) {

@@ -599,6 +599,8 @@ std::string TSaveGame::takeSaveNotice() {
                                             : "Your progress can't be saved: the save folder can't be written.";
 }
 
+bool TSaveGame::saveEndedUnseen() { return platform::LocalStore::lastWrite().finished != writesSeen_; }
+
 void TSaveGame::saveBeforeClose() {
     if (!_saveGame || platform::LocalStore::waitForWrites()) return;
     if (platform::LocalStore::lastWrite().finished == writesAtStart_) return;  // not this run's

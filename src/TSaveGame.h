@@ -215,6 +215,8 @@ public:
     // that fails for another reason), and the first that works after them. Empty when there is
     // nothing new to tell.
     static std::string takeSaveNotice();
+    // A save has ended since takeSaveNotice last looked: the next frame should look.
+    static bool saveEndedUnseen();
     // On the close path: when the last save did not reach the disk, one more try, and a log line
     // when the run ends with progress that could not be saved.
     static void saveBeforeClose();

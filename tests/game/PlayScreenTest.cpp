@@ -404,6 +404,27 @@ TEST_F(PlayTest, TheHintRevealsAShownEntryThenRechargesFasterWithFinds) {
     EXPECT_TRUE(gs().hintText->visible());
 }
 
+// The skull light over the clock pulses down to 0.4 and back up, 2 s each way, for as long as the
+// level lasts, also while the game is paused. (Eighth-second frames: each leg ends on a frame.)
+TEST_F(PlayTest, TheSkullLightPulsesEveryFourSecondsAlsoWhilePaused) {
+    newArcadeGame();
+    closeDialog();
+    auto& light = *gs().lighting;
+    auto alphaAfter = [&](double seconds) {
+        h->stepSeconds(seconds, 0.125);
+        return light.alpha();
+    };
+    for (int frame = 0; frame < 40 && light.alpha() > 0.4f; ++frame) alphaAfter(0.125);
+    ASSERT_FLOAT_EQ(light.alpha(), 0.4f);  // the end of a leg down
+    gs().pauseGame();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        EXPECT_NEAR(alphaAfter(1.0), 0.7f, 1e-4) << cycle;
+        EXPECT_NEAR(alphaAfter(1.0), 1.0f, 1e-4) << cycle;
+        EXPECT_NEAR(alphaAfter(1.0), 0.7f, 1e-4) << cycle;
+        EXPECT_NEAR(alphaAfter(1.0), 0.4f, 1e-4) << cycle;
+    }
+}
+
 // ---- the clock's end --------------------------------------------------------------------------
 
 TEST_F(PlayTest, TimeOutWaitsForEveryFlightAndEndsTheRoundOnce) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/audio/Audio.h"
 
 using namespace platform;
@@ -195,6 +197,23 @@ TEST_F(AudioTest, OffsetsPositionsChannelLimitAndStaleHandles) {
     beep.reset();  // the PCM stays alive while it plays
     second->stop();
     audio::pumpEvents();
+}
+
+// On a machine without a sound card SDL's own choice of driver opens no device; then nothing of
+// SDL's audio may stay running, for its device watch wakes ten times a second and lists every
+// sound device (thousands of allocations) every five.
+TEST_F(AudioTest, WithoutASoundCardNothingOfTheAudioSystemKeepsRunning) {
+    audio::shutdown();
+    auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+    };
+    const auto before = threads();
+    unsetenv("SDL_AUDIODRIVER");
+    const bool opened = audio::init(33);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (opened) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_TRUE(pumpUntil([&] { return threads() <= before; })) << threads() - before << " threads left running";
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // The game's sounds are Ogg Vorbis, decoded by the platform itself into the device's format: each

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,35 @@ TEST_F(JugglerTest, CompletionMayStartANewTweenOnTheSameObjectWhichStartsNextFra
     j.removeTweens(sprite.get());
     EXPECT_FALSE(j.containsTweens(sprite.get()));
     EXPECT_TRUE(j.containsTweens(other.get()));
+}
+
+// A repeating tween plays exactly as the chain it replaces, each tween started from its end in the
+// last one's completion: frame by frame the same values, whatever the frame lengths.
+TEST_F(JugglerTest, ARepeatPlaysAsTheChainOfTweensStartedFromEachEnd) {
+    auto chained = std::make_shared<Sprite>();
+    std::function<void(bool)> leg = [&](bool down) {
+        j.tween(chained, 0.5, Transitions::EASE_IN)->fadeTo(down ? 0.25f : 1.0f).onComplete([&, down] { leg(!down); });
+    };
+    leg(true);
+    j.tween(sprite, 0.5, Transitions::EASE_IN)->fadeTo(0.25f).setRepeat(-1, true);
+    const double steps[] = {0.016, 0.05, 0.1, 0.0334, 0.2, 0.07};
+    for (int frame = 0; frame < 120; ++frame) {
+        j.advanceTime(steps[frame % 6]);
+        ASSERT_FLOAT_EQ(sprite->alpha(), chained->alpha()) << "frame " << frame;
+    }
+    EXPECT_EQ(j.size(), 2u);  // the repeat is still the tween it was
+
+    // A counted repeat ends after its last run, and only then completes.
+    int completed = 0;
+    j.purge();
+    sprite->setX(0);
+    j.tween(sprite, 1.0, Transitions::LINEAR)->animate(TweenProperty::X, 10).setRepeat(2).onComplete([&] { ++completed; });
+    step(20, 0.125);
+    EXPECT_EQ(completed, 0);
+    EXPECT_FLOAT_EQ(sprite->x(), 5);  // the third run, halfway: each run starts again from 0
+    step(4, 0.125);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(j.size(), 0u);
 }
 
 TEST_F(JugglerTest, TweenOfAGoneTargetFinishesSilently) {

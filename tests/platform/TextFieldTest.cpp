@@ -311,6 +311,37 @@ TEST_F(TextOnStage, AlignmentPlacesTheDrawnText) {
     }
 }
 
+// A one-line text changed again and again (a score counting up) draws exactly as a field made
+// afresh with its text: nothing of an earlier, wider text stays in the texture it keeps.
+TEST_F(TextOnStage, AChangingTextDrawsAsAFieldMadeWithItsText) {
+    const char* texts[] = {"1,234", "98,765", "7", "1,234,567", "42", "42"};
+    for (HAlign align : {HAlign::LEFT, HAlign::CENTER, HAlign::RIGHT}) {
+        SCOPED_TRACE(int(align));
+        auto make = [&](const char* text) {
+            auto f = std::make_shared<TextField>(220, 40, text, "mulan", 30, 0xFFFFFF);
+            f->setHAlign(align);
+            f->setPosition(100, 100);
+            app().stage().addChild(f);
+            return f;
+        };
+        auto changing = make("0");
+        app().stepFrames(1);
+        for (const char* text : texts) {
+            changing->setText(text);
+            app().stepFrames(1);
+            const auto shown = app().readStagePixels();
+            changing->setVisible(false);
+            auto fresh = make(text);
+            app().stepFrames(1);
+            EXPECT_TRUE(app().readStagePixels() == shown) << text;
+            fresh->removeFromParent(true);
+            changing->setVisible(true);
+        }
+        EXPECT_LE(changing->renderCount(), 7);  // each text drawn once
+        changing->removeFromParent(true);
+    }
+}
+
 TEST_F(TextOnStage, ColourTintsTextAndBitmapFontColourMultiplies) {
     TextField::registerBitmapFont("mulan yellow", "mulan", 40, 0xFFFF00);
     struct Case {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "platform/app/RendererChoice.h"
 #include "platform/assets/AssetManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/FrameWake.h"
 #include "platform/core/Log.h"
 #include "platform/display/TextureData.h"
 #include "platform/input/TextInput.h"
@@ -22,10 +24,25 @@
 namespace platform {
 
 App* App::instance_ = nullptr;
+uint32_t App::Impl::wakeEvent = static_cast<uint32_t>(-1);
+std::atomic<bool> App::Impl::wakePending{false};
 
 namespace {
 constexpr Uint32 SDL_PARTS = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 constexpr double ASSET_BUDGET = 0.006;  // seconds of uploads per frame
+// A frame steps by the real time since the last one, but by at most this much more than the loop
+// chose to wait: a stall (a debugger, a suspended machine) must not jump the game ahead.
+constexpr double MAX_STALL = 0.25;
+// The longest sleep with nothing due: every source of work wakes the loop, this is a safety net.
+constexpr double MAX_IDLE_WAIT = 1.0;
+
+// One wake event in the queue at a time; the frame that takes it allows the next.
+void pushWakeEvent() {
+    if (App::Impl::wakeEvent == static_cast<uint32_t>(-1) || App::Impl::wakePending.exchange(true)) return;
+    SDL_Event e{};
+    e.type = App::Impl::wakeEvent;
+    if (SDL_PushEvent(&e) <= 0) App::Impl::wakePending = false;
+}
 
 Uint32 rendererFlags(int level) {
     switch (level) {
@@ -159,7 +176,15 @@ bool App::create(const AppConfig& config, std::string* error) {
     m.keepsPicture = m.rendererName == "software";
     m.stage = std::make_shared<Stage>();
     m.stage->setNativeSize(m.winW, m.winH);
-    if (config.audio) m.audioUp = audio::init();
+    if (config.audio) {
+        audio::init();
+        m.audioStarted = true;
+    }
+    if (Impl::wakeEvent == static_cast<uint32_t>(-1)) Impl::wakeEvent = SDL_RegisterEvents(1);
+    Impl::wakePending = false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m.sleepsInWait = driver && (std::string(driver) == "x11" || std::string(driver) == "wayland");
+    setMainLoopWaker(&pushWakeEvent);
     NativeTextInput::setFocusHandler([](NativeTextInput* now) {
         if (now) SDL_StartTextInput();
         else SDL_StopTextInput();
@@ -182,7 +207,7 @@ void App::destroy() {
     m.overlayHooks.clear();
     m.hookScratch.clear();
     AssetManager::dropDecodedAhead();
-    if (m.audioUp) audio::shutdown();
+    if (m.audioStarted) audio::shutdown();
     TextureData::releaseAll();
     TextureData::setRenderer(nullptr);
     m.stageTarget.reset();
@@ -190,6 +215,7 @@ void App::destroy() {
     m.renderer.reset();
     m.window.reset();
     SDL_StopTextInput();
+    setMainLoopWaker(nullptr);  // no thread may push an event while the queue goes away
     SDL_QuitSubSystem(SDL_PARTS);
     SDL_Quit();
     delete instance_;
@@ -217,30 +243,82 @@ bool App::isStopped() const { return impl_->stopped; }
 void App::quit() { impl_->quit = true; }
 bool App::quitRequested() const { return impl_->quit; }
 
-// Frames start on a steady beat of the frame rate. A frame with nothing to draw leaves the
-// processor alone until the next one is due (a drawn frame may already have waited for the
-// screen's refresh in its present).
+// Frames start on a steady beat of the frame rate while the next frame has work (a drawn frame
+// may already have waited for the screen's refresh in its present). When nothing is due before
+// the next beat, the loop sleeps until it is, or until an event comes, and starts the beat again
+// from there.
 int App::run() {
     Impl& m = *impl_;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double due = static_cast<double>(last);
+    double waited = 0;  // what the loop chose to wait before this frame
     while (!m.quit) {
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::min(0.25, (now - last) / freq);
+        double dt = std::min(waited + MAX_STALL, (now - last) / freq);
         last = now;
         step(dt);
         const double period = freq / m.frameRate;
         due += period;
         const double after = static_cast<double>(SDL_GetPerformanceCounter());
+        waited = 0;
         if (after >= due) {
             if (after - due > period) due = after;  // far behind: start afresh, do not race to catch up
             continue;
         }
-        const double waitMs = (due - after) * 1000.0 / freq;
-        if (waitMs >= 1.0) SDL_Delay(static_cast<Uint32>(waitMs));
+        const double untilBeat = (due - after) / freq;
+        const double idle = std::min(frameDueIn(), MAX_IDLE_WAIT);
+        if (idle <= untilBeat) {
+            const double waitMs = untilBeat * 1000.0;
+            if (waitMs >= 1.0) SDL_Delay(static_cast<Uint32>(waitMs));
+            waited = untilBeat;
+            continue;
+        }
+        waitForEvents(idle);
+        const double woke = static_cast<double>(SDL_GetPerformanceCounter());
+        waited = (woke - after) / freq;
+        due = woke;
     }
     return 0;
+}
+
+bool App::waitForEvents(double seconds) {
+    Impl& m = *impl_;
+    // Whole milliseconds, rounded up and one more: waking before the thing that is due would only
+    // bring a frame with nothing to do.
+    const double ms = std::clamp(std::ceil(seconds * 1000.0) + 1.0, 0.0, 1e9);
+    if (m.sleepsInWait) return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0;
+    // Other drivers would have SDL look every millisecond: look once a frame period instead, on
+    // the clock the frame steps are measured by.
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double end = static_cast<double>(SDL_GetPerformanceCounter()) + ms * freq / 1000.0;
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        const double left = (end - static_cast<double>(SDL_GetPerformanceCounter())) * 1000.0 / freq;
+        if (left <= 0) return false;
+        SDL_Delay(static_cast<Uint32>(std::ceil(std::min(left, 1000.0 / m.frameRate))));
+    }
+}
+
+double App::frameDueIn() {
+    Impl& m = *impl_;
+    if (m.quit || !m.touchQueue.empty() || !m.inputQueue.empty() || m.wheelStage != Impl::WheelStage::IDLE ||
+        m.wheelNotches != 0 || !m.frameHooks.empty() || (m.config.drawEveryFrame && m.needsDraw()))
+        return 0;
+    double due = NO_FRAME_DUE;
+    if (!m.stopped) {
+        due = Juggler::main().frameDueIn();
+        m.enterFrameTargets.clear();
+        DisplayObject::collectEnterFrameTargets(*m.stage, m.enterFrameTargets);
+        for (const DisplayObjectPtr& o : m.enterFrameTargets)
+            if (!o->isDisposed()) due = std::min(due, o->listenersDueIn(EventType::ENTER_FRAME));
+        m.enterFrameTargets.clear();
+    }
+    for (const Impl::Timer& t : m.timers) due = std::min(due, t.due - m.clock);
+    if (HttpRequest::numOpen() > 0 || NativeExtension::hasPending()) due = 0;
+    due = std::min({due, AssetManager::frameDueIn(), audio::frameDueIn()});
+    return std::max(0.0, due);
 }
 
 // One frame: input, enter-frame events, animation, services, drawing. While stopped the display
@@ -534,6 +612,12 @@ Point App::Impl::nativeToStage(float nx, float ny) const {
 Point App::nativeToStage(float nx, float ny) const { return impl_->nativeToStage(nx, ny); }
 Point App::stageToNative(float sx, float sy) const {
     return {sx * impl_->winW / Stage::STAGE_WIDTH, sy * impl_->winH / Stage::STAGE_HEIGHT};
+}
+
+Point App::drawnScale() const {
+    int ow = impl_->winW, oh = impl_->winH;
+    if (impl_->renderer) SDL_GetRendererOutputSize(impl_->renderer.get(), &ow, &oh);
+    return {static_cast<float>(ow) / Stage::STAGE_WIDTH, static_cast<float>(oh) / Stage::STAGE_HEIGHT};
 }
 
 void App::Impl::applyWindowSize(int w, int h) {

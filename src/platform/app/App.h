@@ -55,8 +55,18 @@ public:
     Juggler& juggler();
     const AppConfig& config() const;
 
-    // Runs the real loop until quit() (not headless).
+    // Runs the real loop until quit() (not headless). Frames come on the beat of the frame rate
+    // while something needs them; otherwise the loop sleeps until the next thing is due or an
+    // event comes, and the frame after it steps by the real time that passed.
     int run();
+    // Seconds on the frame clock until a frame has work: 0 when the next one does, NO_FRAME_DUE
+    // when nothing waits for time. Asked of: input not yet delivered, a picture to draw, the
+    // enter-frame listeners (every frame, unless a listener says when it is due), the juggler,
+    // timers, the loaders, sound events, requests and answers in flight, frame hooks.
+    double frameDueIn();
+    // Waits at most `seconds` for an event (input, the window, another thread's wakeMainLoop);
+    // true when one came. The event stays queued for the next frame.
+    bool waitForEvents(double seconds);
     // One frame with a fixed step (headless tests and the real loop alike).
     void step(double seconds);
     void stepFrames(int frames, double seconds = 1.0 / 60.0);
@@ -103,6 +113,9 @@ public:
     // Native pixels <-> stage coordinates.
     Point nativeToStage(float nx, float ny) const;
     Point stageToNative(float sx, float sy) const;
+    // Pixels drawn per stage pixel on each axis (finer than native pixels on a high-density
+    // screen): what decides whether a small move shows.
+    Point drawnScale() const;
 
     // ---- test harness hooks (work in the real loop too) ----
     void injectTouch(int id, TouchPhase phase, float stageX, float stageY);  // delivered next frame

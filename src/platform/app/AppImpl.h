@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ struct App::Impl {
     std::shared_ptr<Stage> stage;
     int rendererLevel = 2;
     std::string rendererName, glRenderer;
-    bool audioUp = false;
+    bool audioStarted = false;  // audio::init ran (with or without a device): shutdown must run too
 
     // ---- drawing only what changed ----
     bool redrawRequested = true;
@@ -50,6 +51,11 @@ struct App::Impl {
 
     int winW = Stage::STAGE_WIDTH, winH = Stage::STAGE_HEIGHT;
     double frameTime = 1.0 / 60.0, clock = 0;
+    // Events of this type wake the loop from another thread (wakeMainLoop); one is in the queue
+    // while `wakePending` is set.
+    static uint32_t wakeEvent;
+    static std::atomic<bool> wakePending;
+    bool sleepsInWait = false;  // SDL's wait for events sleeps with this video driver (not polls)
     int frameRate = 60;
     bool stopped = false, quit = false, active = true;
 

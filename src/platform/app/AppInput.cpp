@@ -207,7 +207,9 @@ void App::Impl::pollSdl() {
                 inputQueue.push_back(std::move(in));
                 break;
             }
-            default: break;
+            default:
+                if (e.type == wakeEvent) wakePending = false;  // this frame hands over what it woke for
+                break;
         }
     }
 }

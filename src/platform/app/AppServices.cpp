@@ -5,9 +5,14 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <semaphore.h>
 
 #include "platform/app/App.h"
 #include "platform/app/AppImpl.h"
+#include "platform/core/FrameWake.h"
 #include "platform/core/Log.h"
 #include "platform/display/Texture.h"
 #include "platform/store/LocalStore.h"
@@ -23,7 +28,20 @@ std::vector<std::string>& shownMessages() {
 std::atomic<int> pendingStopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
-void onStopSignal(int signal) { pendingStopSignal.store(signal); }
+// A loop asleep in its wait for events must hear a stop signal at once. The handler may only
+// post a semaphore; a thread of its own turns each post into a wake of the loop.
+sem_t stopSignalPosted;
+
+void onStopSignal(int signal) {
+    pendingStopSignal.store(signal);
+    sem_post(&stopSignalPosted);
+}
+
+void watchStopSignals() {
+    for (;;) {
+        if (sem_wait(&stopSignalPosted) == 0) wakeMainLoop();
+    }
+}
 }  // namespace
 
 void App::showMessage(MessageKind kind, const std::string& title, const std::string& message) {
@@ -47,6 +65,11 @@ void App::showErrorMessage(const std::string& title, const std::string& message)
 const std::vector<std::string>& App::messagesShown() { return shownMessages(); }
 
 void App::catchStopSignals() {
+    static std::once_flag watching;
+    std::call_once(watching, [] {
+        sem_init(&stopSignalPosted, 0, 0);
+        std::thread(watchStopSignals).detach();
+    });
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);

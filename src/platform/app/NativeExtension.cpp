@@ -70,6 +70,8 @@ std::string NativeExtension::call(const std::string& name, const std::vector<std
     return {};
 }
 
+bool NativeExtension::hasPending() { return !sdk().queue.empty(); }
+
 void NativeExtension::pumpAll() {
     SdkState& s = sdk();
     if (s.queue.empty()) return;

@@ -20,6 +20,7 @@ public:
     std::string call(const std::string& name, const std::vector<std::string>& args = {});
     static void setConsentRequired(bool required);
     static void pumpAll();  // delivers queued status events
+    static bool hasPending();  // answers wait for the next frame
     // Tests read what was called: one JSON line per call, as written to the log file.
     static const std::vector<std::string>& callLog();
     static void clearCallLog();

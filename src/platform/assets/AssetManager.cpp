@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/FrameWake.h"
 #include "platform/core/Log.h"
 #include "platform/display/TextureData.h"
 
@@ -142,14 +143,17 @@ void workerMain(std::shared_ptr<Job> job) {
             job->todo.pop_front();
         }
         loadOnWorker(*e);
-        std::lock_guard lock(job->mutex);
-        if (job->cancel) {
-            job->running = false;
+        {
+            std::lock_guard lock(job->mutex);
+            if (job->cancel) {
+                job->running = false;
+                job->decoded.notify_all();
+                return;
+            }
+            job->ready.push_back(std::move(e));
             job->decoded.notify_all();
-            return;
         }
-        job->ready.push_back(std::move(e));
-        job->decoded.notify_all();
+        wakeMainLoop();
     }
 }
 
@@ -202,16 +206,23 @@ void aheadMain() {
             a.todo.pop_front();
         }
         loadOnWorker(*e);
-        std::lock_guard lock(a.mutex);
-        e->decoded = true;
-        if (auto it = a.taken.find(e.get()); it != a.taken.end()) {
-            std::shared_ptr<Job> job = std::move(it->second);
-            a.taken.erase(it);
-            std::lock_guard jobLock(job->mutex);
-            --job->awaitedAhead;
-            if (!job->cancel) job->ready.push_back(std::move(e));
-            job->decoded.notify_all();
+        bool handedOver = false;
+        {
+            std::lock_guard lock(a.mutex);
+            e->decoded = true;
+            if (auto it = a.taken.find(e.get()); it != a.taken.end()) {
+                std::shared_ptr<Job> job = std::move(it->second);
+                a.taken.erase(it);
+                std::lock_guard jobLock(job->mutex);
+                --job->awaitedAhead;
+                if (!job->cancel) {
+                    job->ready.push_back(std::move(e));
+                    handedOver = true;
+                }
+                job->decoded.notify_all();
+            }
         }
+        if (handedOver) wakeMainLoop();
     }
 }
 
@@ -531,6 +542,17 @@ void AssetManager::pumpAll(double budgetSeconds) {
         double left = std::chrono::duration<double>(deadline - Clock::now()).count();
         managers[i]->pump(std::max(0.0, left));
     }
+}
+
+double AssetManager::frameDueIn() {
+    for (AssetManager* m : statics().managers) {
+        Impl& im = *m->impl_;
+        if (!im.loading) continue;
+        if (im.uploading || im.finished >= im.total) return 0;
+        std::lock_guard lock(im.job->mutex);
+        if (!im.job->ready.empty()) return 0;
+    }
+    return NO_FRAME_DUE;
 }
 
 namespace {

@@ -64,6 +64,9 @@ public:
 
     // Called once per frame by the app: hands finished decodes to the main thread.
     static void pumpAll(double budgetSeconds);
+    // 0 while a manager has something to hand over or report in the next frame; NO_FRAME_DUE while
+    // every load waits for its decoder (which wakes the frame loop when a file is done).
+    static double frameDueIn();
     // Tests: while a manager loads and has nothing decoded to hand over yet, waits (at most
     // `maxSeconds`) for its worker to finish the next file, so that frames stepped faster than
     // files decode see the same progress on a busy machine as on an idle one. False on time-out.

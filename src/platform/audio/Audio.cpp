@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/assets/AssetManager.h"
+#include "platform/core/FrameWake.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -81,6 +82,7 @@ struct AudioState {
     int loading = 0;  // files the loaders have taken and not handed back yet
     std::vector<std::thread> loaders;
     bool loaderStop = false;
+    std::thread quitter;  // takes a useless audio subsystem down off the main thread
 
     void stopLoader() {
         {
@@ -101,7 +103,10 @@ struct AudioState {
         aheadPending = 0;
         loadTodo.clear();
     }
-    ~AudioState() { stopLoader(); }
+    ~AudioState() {
+        stopLoader();
+        if (quitter.joinable()) quitter.join();
+    }
 };
 
 AudioState& state() {
@@ -114,8 +119,11 @@ void SDLCALL onChannelFinished(int channel) {
     AudioState& s = state();
     if (channel < 0 || channel >= s.numChannels) return;
     uint64_t gen = s.channelGen[channel].load();
-    std::lock_guard lock(s.finishedMutex);
-    s.finished.emplace_back(channel, gen);
+    {
+        std::lock_guard lock(s.finishedMutex);
+        s.finished.emplace_back(channel, gen);
+    }
+    wakeMainLoop();
 }
 
 void SDLCALL countBytes(int channel, void*, int len, void*) {
@@ -244,15 +252,18 @@ void loaderMain() {
             ++s.loading;
         }
         decode(*job);
-        std::lock_guard lock(s.loadMutex);
-        if (job->ahead) --s.aheadPending;
-        --s.loading;
-        s.loadFinished.notify_all();
-        if (job->ahead && !job->taken) {
-            job->decoded = true;  // waits in `ahead` for its load
-            continue;
+        {
+            std::lock_guard lock(s.loadMutex);
+            if (job->ahead) --s.aheadPending;
+            --s.loading;
+            s.loadFinished.notify_all();
+            if (job->ahead && !job->taken) {
+                job->decoded = true;  // waits in `ahead` for its load
+                continue;
+            }
+            s.loadDone.push_back(std::move(job));
         }
-        s.loadDone.push_back(std::move(job));
+        wakeMainLoop();
     }
 }
 
@@ -469,8 +480,12 @@ bool init(int channels) {
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         log::info(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs silent");
         Mix_Quit();
-        // The subsystem stays up until shutdown: taking it down waits for SDL's device threads
-        // (a tenth of a second without a sound card), which would hold up the start.
+        // Without a device the subsystem is of no use, yet it keeps SDL's device watch running: a
+        // thread that wakes ten times a second and lists every sound device (thousands of
+        // allocations) every five. Taking it down waits for that thread to notice (a tenth of a
+        // second), which must not hold up the start, so another thread does it.
+        s.subsystem = false;
+        s.quitter = std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
         return false;
     }
     int freq = 44100, chans = 2;
@@ -530,6 +545,16 @@ bool waitForLoad(double maxSeconds) {
 }
 
 int numPlaying() { return state().available ? Mix_Playing(-1) : 0; }
+
+double frameDueIn() {
+    AudioState& s = state();
+    {
+        std::lock_guard lock(s.loadMutex);
+        if (!s.loadDone.empty()) return 0;
+    }
+    std::lock_guard lock(s.finishedMutex);
+    return s.finished.empty() && s.endedAtOnce.empty() ? NO_FRAME_DUE : 0.0;
+}
 
 void pumpEvents() {
     AudioState& s = state();

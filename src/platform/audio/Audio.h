@@ -79,6 +79,9 @@ bool init(int channels = 33);  // false with no device: sounds then play nothing
 void shutdown();
 bool available();
 void pumpEvents();  // main thread, once a frame: delivers completion events
+// 0 while a load or a playback's end waits to be delivered by pumpEvents, else NO_FRAME_DUE (the
+// loader and the mixer wake the frame loop when they have one).
+double frameDueIn();
 int numPlaying();   // playbacks the mixer is running now
 // Tests: while sounds load and none has come back yet, waits (at most `maxSeconds`) for the next,
 // so that frames stepped faster than files decode see the same progress on any machine.

@@ -55,13 +55,19 @@ void EventDispatcher::takeOut(Pred pred, Trash& trash) {
     listeners_.erase(it, listeners_.end());
 }
 
-void EventDispatcher::addListener(EventType type, const void* owner, const HandlerKey& key, std::function<void(Event&)> fn) {
-    if (hasListener(type, owner, key)) return;
+void EventDispatcher::addListener(EventType type, const void* owner, const HandlerKey& key, std::function<void(Event&)> fn,
+                                  std::function<double()> due) {
+    for (auto& l : listeners_)
+        if (l->type == type && l->owner == owner && l->key == key) {
+            if (due) l->due = std::move(due);  // the same listener, now able to tell when it is due
+            return;
+        }
     auto l = std::make_shared<Listener>();
     l->type = type;
     l->owner = owner;
     l->key = key;
     l->fn = std::move(fn);
+    l->due = std::move(due);
     listeners_.push_back(std::move(l));
     listenerAdded(type);
 }
@@ -86,6 +92,13 @@ void EventDispatcher::removeEventListener(EventType type, const void* owner, int
 
 bool EventDispatcher::hasEventListener(EventType type) const {
     return std::any_of(listeners_.begin(), listeners_.end(), [&](const ListenerPtr& l) { return l->type == type; });
+}
+
+double EventDispatcher::listenersDueIn(EventType type) const {
+    double due = NO_FRAME_DUE;
+    for (const auto& l : listeners_)
+        if (l->type == type && !l->removed) due = std::min(due, l->due ? l->due() : 0.0);
+    return due;
 }
 
 void EventDispatcher::removeEventListeners(EventType type) {

@@ -8,6 +8,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/FrameWake.h"
+
 namespace platform {
 
 class EventDispatcher;
@@ -84,6 +86,15 @@ public:
     void addEventListener(EventType type, Owner* owner, void (Owner::*handler)(Ev&)) {
         addListener(type, owner, keyOf(handler), [owner, handler](Event& e) { (owner->*handler)(static_cast<Ev&>(e)); });
     }
+    // A listener that can tell when it next has work: `due` answers the seconds until then (0: the
+    // next frame; NO_FRAME_DUE: nothing until something else happens). Asked after every frame of
+    // an ENTER_FRAME listener, so the loop may sleep; a listener added without it needs every frame.
+    template <class Owner, class Ev>
+    void addEventListener(EventType type, Owner* owner, void (Owner::*handler)(Ev&), double (Owner::*due)() const) {
+        addListener(
+            type, owner, keyOf(handler), [owner, handler](Event& e) { (owner->*handler)(static_cast<Ev&>(e)); },
+            [owner, due] { return (owner->*due)(); });
+    }
     template <class Owner, class Ev>
     void removeEventListener(EventType type, Owner* owner, void (Owner::*handler)(Ev&)) {
         removeListener(type, owner, keyOf(handler));
@@ -97,6 +108,8 @@ public:
     void removeEventListener(EventType type, const void* owner, int tag = 0);
 
     bool hasEventListener(EventType type) const;
+    // Seconds until the first listener of `type` here has work (see the `due` listener above).
+    double listenersDueIn(EventType type) const;
     void removeEventListeners(EventType type);
     void removeEventListeners();                       // every listener of this dispatcher
     void removeEventListenersOf(const void* owner);    // every listener of one owner here
@@ -129,7 +142,8 @@ private:
         std::memcpy(k.data() + 2 * sizeof(void*), &h, sizeof(h));
         return k;
     }
-    void addListener(EventType type, const void* owner, const HandlerKey& key, std::function<void(Event&)> fn);
+    void addListener(EventType type, const void* owner, const HandlerKey& key, std::function<void(Event&)> fn,
+                     std::function<double()> due = {});
     void removeListener(EventType type, const void* owner, const HandlerKey& key);
     bool hasListener(EventType type, const void* owner, const HandlerKey& key) const;
 
@@ -138,6 +152,7 @@ private:
         const void* owner;
         HandlerKey key;
         std::function<void(Event&)> fn;
+        std::function<double()> due;  // empty: every frame
         bool removed = false;  // set on removal so a running snapshot skips it
     };
     using ListenerPtr = std::shared_ptr<Listener>;

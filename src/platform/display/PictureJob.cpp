@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/core/FrameWake.h"
+
 namespace platform {
 namespace {
 
@@ -108,6 +110,7 @@ void PictureJob::run() {
     }
     pieces_.clear();
     done_.store(true, std::memory_order_release);
+    wakeMainLoop();  // a loop waiting for events draws the picture now
 }
 
 void PictureJob::keepRunning(std::shared_ptr<PictureJob> job) {

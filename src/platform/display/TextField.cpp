@@ -18,6 +18,7 @@ struct TextField::Cache {
     unsigned fontGeneration = 0;
     float scale = 1.0f;
     FontFace face;
+    std::vector<std::string> lines;  // kept, like the layout, so that a new text reuses their room
     TextLayout layout;
     bool multiLine = false;
     int drawnPixelSize = 0;  // after fitting
@@ -135,45 +136,47 @@ void TextField::ensureLayout() {
     const int style = ttfStyle();
     c.drawnPixelSize = nominal;
     c.face = fonts.face(fontName_, nominal, style);
-    c.layout = {};
+    c.layout.lines.clear();
+    c.layout.x = c.layout.y = c.layout.width = c.layout.height = 0;
     if (!c.face.font || text_.empty()) return;
     // A box less than one and a half lines high at the field's own size is a one-line field: it
     // keeps each of its lines whole and shrinks them instead. A taller one may wrap, its lines
     // drawn smaller when they must.
     c.multiLine = 2 * boxH >= 3 * TextRasterizer::blockHeight(c.face, 1);
     auto linesAt = [&](const FontFace& face) {
-        return TextRasterizer::breakLines(face, text_, c.multiLine ? std::max(1, boxW) : 0);
+        TextRasterizer::breakLines(face, text_, c.multiLine ? std::max(1, boxW) : 0, c.lines);
     };
-    auto fits = [&](const FontFace& face, const std::vector<std::string>& lines) {
-        if (TextRasterizer::blockHeight(face, static_cast<int>(lines.size())) > boxH) return false;
-        const TextLayout probe = TextRasterizer::place(face, lines, boxW, boxH, hAlign_, vAlign_);
-        return probe.width <= boxW;
+    // Lays the lines out at `face`; true when they fit the box.
+    auto fits = [&](const FontFace& face) {
+        if (TextRasterizer::blockHeight(face, static_cast<int>(c.lines.size())) > boxH) return false;
+        TextRasterizer::place(face, c.lines, boxW, boxH, hAlign_, vAlign_, c.layout);
+        return c.layout.width <= boxW;
     };
-    std::vector<std::string> lines = linesAt(c.face);
-    if (!fits(c.face, lines)) {
-        // The largest size down to the readable floor at which the text fits; past the floor
-        // the text is cut short with an ellipsis.
-        const int floorPx = std::max(1, static_cast<int>(std::lround(minimumFontSize() * c.scale)));
-        int lo = floorPx, hi = nominal - 1, best = 0;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            const FontFace face = fonts.face(fontName_, mid, style);
-            if (face.font && fits(face, linesAt(face))) {
-                best = mid;
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        c.drawnPixelSize = best > 0 ? best : std::min(floorPx, nominal);
-        c.face = fonts.face(fontName_, c.drawnPixelSize, style);
-        lines = linesAt(c.face);
-        if (best == 0) {
-            lines = TextRasterizer::ellipsize(c.face, std::move(lines), boxW, boxH);
-            c.cut = true;
+    linesAt(c.face);
+    if (fits(c.face)) return;
+    // The largest size down to the readable floor at which the text fits; past the floor
+    // the text is cut short with an ellipsis.
+    const int floorPx = std::max(1, static_cast<int>(std::lround(minimumFontSize() * c.scale)));
+    int lo = floorPx, hi = nominal - 1, best = 0;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const FontFace face = fonts.face(fontName_, mid, style);
+        if (face.font) linesAt(face);
+        if (face.font && fits(face)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
         }
     }
-    c.layout = TextRasterizer::place(c.face, lines, boxW, boxH, hAlign_, vAlign_);
+    c.drawnPixelSize = best > 0 ? best : std::min(floorPx, nominal);
+    c.face = fonts.face(fontName_, c.drawnPixelSize, style);
+    linesAt(c.face);
+    if (best == 0) {
+        c.lines = TextRasterizer::ellipsize(c.face, std::move(c.lines), boxW, boxH);
+        c.cut = true;
+    }
+    TextRasterizer::place(c.face, c.lines, boxW, boxH, hAlign_, vAlign_, c.layout);
 }
 
 void TextField::ensureTexture() {
@@ -185,15 +188,21 @@ void TextField::ensureTexture() {
     // Only the part of the text inside the box is drawn: what does not fit is clipped.
     const int boxW = static_cast<int>(std::lround(w_ * c.scale));
     const int boxH = static_cast<int>(std::lround(h_ * c.scale));
-    const int x0 = std::max(0, c.layout.x), y0 = std::max(0, c.layout.y);
-    const int x1 = std::min(boxW, c.layout.x + c.layout.width), y1 = std::min(boxH, c.layout.y + c.layout.height);
+    int x0 = std::max(0, c.layout.x), x1 = std::min(boxW, c.layout.x + c.layout.width);
+    const int y0 = std::max(0, c.layout.y), y1 = std::min(boxH, c.layout.y + c.layout.height);
     if (!c.face.font || x1 <= x0 || y1 <= y0) {
         if (c.image) c.image->setVisible(false);
         return;
     }
+    // A one-line text drawn again has changed: from then on it spans its box across, so that a
+    // text of another width (a score counting up) keeps the size of the texture.
+    if (c.drawn && !c.multiLine) {
+        x0 = 0;
+        x1 = boxW;
+    }
     const int tw = x1 - x0, th = y1 - y0;
-    // The same size as before (a score counting up): draw into the kept buffer and update the
-    // texture in place instead of making a new one. Only a text that changes keeps that buffer.
+    // The same size as before: draw into the kept buffer and update the texture in place instead
+    // of making a new one. Only a text that changes keeps that buffer.
     if (c.drawn && !c.drawn->isDisposed() && c.drawn->data() && c.drawn->data()->width() == tw &&
         c.drawn->data()->height() == th && c.image) {
         if (!c.pixels) c.pixels = std::make_shared<BitmapData>(tw, th, 0);

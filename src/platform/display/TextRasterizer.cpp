@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "platform/core/Utf8.h"
 #include "platform/display/TextField.h"
@@ -31,10 +32,31 @@ bool blank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
+std::size_t trimmedLength(const std::string& s) {
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+    return n;
+}
+
+// `s` without its trailing blanks as a C string: `s` itself when it has none, else a copy kept
+// in `scratch`.
+const char* trimmedCString(const std::string& s, std::string& scratch) {
+    const std::size_t n = trimmedLength(s);
+    if (n == s.size()) return s.c_str();
+    scratch.assign(s, 0, n);
+    return scratch.c_str();
+}
+
+// The next line of `out`, from `used` on, into the string already there.
+void putLine(std::vector<std::string>& out, std::size_t& used, std::string_view text) {
+    if (used == out.size()) out.emplace_back();
+    out[used++].assign(text);
+}
+
 // Draws one string in `rgb` at (x, y) of `target`.
-void blit(TTF_Font* font, const std::string& text, uint32_t rgb, BitmapData& target, int x, int y) {
+void blit(TTF_Font* font, const char* text, uint32_t rgb, BitmapData& target, int x, int y) {
     SDL_Color c{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
-    SurfacePtr rendered(TTF_RenderUTF8_Blended(font, text.c_str(), c));
+    SurfacePtr rendered(TTF_RenderUTF8_Blended(font, text, c));
     if (!rendered) return;
     // Blended text usually comes as ARGB already: convert only when it does not.
     SurfacePtr converted;
@@ -87,10 +109,18 @@ int TextRasterizer::measure(TTF_Font* font, const std::string& s) {
     return w;
 }
 
+int TextRasterizer::measureTrimmed(TTF_Font* font, const std::string& s) {
+    thread_local std::string scratch;
+    const char* text = trimmedCString(s, scratch);
+    int w = 0, h = 0;
+    if (!*text || TTF_SizeUTF8(font, text, &w, &h) != 0) return 0;
+    return w;
+}
+
 void TextRasterizer::wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth,
-                                   std::vector<std::string>& out) {
+                                   std::vector<std::string>& out, std::size_t& used) {
     if (maxWidth <= 0 || measure(font, para) <= maxWidth) {
-        out.push_back(para);
+        putLine(out, used, para);
         return;
     }
     // Words keep the blanks in front of them; a break drops the blanks where it falls. A word
@@ -113,26 +143,29 @@ void TextRasterizer::wrapParagraph(TTF_Font* font, const std::string& para, int 
             lineHasWord = true;
             continue;
         }
-        out.push_back(trimRight(line));
+        putLine(out, used, std::string_view(line).substr(0, trimmedLength(line)));
         line = para.substr(wordStart, wordEnd - wordStart);
     }
-    out.push_back(line);
+    putLine(out, used, line);
 }
 
-std::vector<std::string> TextRasterizer::breakLines(const FontFace& face, const std::string& text, int wrapWidth) {
-    std::vector<std::string> lines;
-    if (!face.font || text.empty()) return lines;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t nl = text.find('\n', start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        std::replace(para.begin(), para.end(), '\t', ' ');
-        wrapParagraph(face.font, para, wrapWidth > 0 ? std::max(1, wrapWidth - 2 * face.outlineWidth) : 0, lines);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+void TextRasterizer::breakLines(const FontFace& face, const std::string& text, int wrapWidth,
+                                std::vector<std::string>& out) {
+    std::size_t used = 0;
+    if (face.font && !text.empty()) {
+        thread_local std::string para;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t nl = text.find('\n', start);
+            para.assign(text, start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!para.empty() && para.back() == '\r') para.pop_back();
+            std::replace(para.begin(), para.end(), '\t', ' ');
+            wrapParagraph(face.font, para, wrapWidth > 0 ? std::max(1, wrapWidth - 2 * face.outlineWidth) : 0, out, used);
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
     }
-    return lines;
+    out.resize(used);
 }
 
 int TextRasterizer::blockHeight(const FontFace& face, int lines) {
@@ -162,48 +195,55 @@ std::vector<std::string> TextRasterizer::ellipsize(const FontFace& face, std::ve
     return lines;
 }
 
-TextLayout TextRasterizer::place(const FontFace& face, const std::vector<std::string>& lines, int boxWidth,
-                                 int boxHeight, HAlign hAlign, VAlign vAlign) {
-    TextLayout result;
-    if (!face.font || lines.empty()) return result;
-    const int ow = face.outlineWidth;
-    const int lineSkip = std::max(1, TTF_FontLineSkip(face.font));
-    const int lineHeight = TTF_FontHeight(face.font) + 2 * ow;
-    const int height = blockHeight(face, static_cast<int>(lines.size()));
-    int top = 0;
-    if (vAlign == VAlign::CENTER) top = (boxHeight - height) / 2;
-    else if (vAlign == VAlign::BOTTOM) top = boxHeight - height;
+void TextRasterizer::place(const FontFace& face, const std::vector<std::string>& lines, int boxWidth, int boxHeight,
+                           HAlign hAlign, VAlign vAlign, TextLayout& out) {
+    out.x = out.y = out.width = out.height = 0;
+    std::size_t used = 0;
+    if (face.font && !lines.empty()) {
+        const int ow = face.outlineWidth;
+        const int lineSkip = std::max(1, TTF_FontLineSkip(face.font));
+        const int lineHeight = TTF_FontHeight(face.font) + 2 * ow;
+        const int height = blockHeight(face, static_cast<int>(lines.size()));
+        int top = 0;
+        if (vAlign == VAlign::CENTER) top = (boxHeight - height) / 2;
+        else if (vAlign == VAlign::BOTTOM) top = boxHeight - height;
 
-    int minX = 0, maxX = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        TextLine line;
-        line.text = lines[i];
-        line.width = measure(face.font, trimRight(lines[i])) + (blank(lines[i]) ? 0 : 2 * ow);
-        line.height = lineHeight;
-        line.y = top + static_cast<int>(i) * lineSkip;
-        if (hAlign == HAlign::CENTER) line.x = (boxWidth - line.width) / 2;
-        else if (hAlign == HAlign::RIGHT) line.x = boxWidth - line.width;
-        if (line.width > 0) {
-            minX = any ? std::min(minX, line.x) : line.x;
-            maxX = any ? std::max(maxX, line.x + line.width) : line.x + line.width;
-            any = true;
+        int minX = 0, maxX = 0;
+        bool any = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (used == out.lines.size()) out.lines.emplace_back();
+            TextLine& line = out.lines[used++];
+            line.text.assign(lines[i]);
+            line.width = measureTrimmed(face.font, lines[i]) + (blank(lines[i]) ? 0 : 2 * ow);
+            line.height = lineHeight;
+            line.y = top + static_cast<int>(i) * lineSkip;
+            line.x = 0;
+            if (hAlign == HAlign::CENTER) line.x = (boxWidth - line.width) / 2;
+            else if (hAlign == HAlign::RIGHT) line.x = boxWidth - line.width;
+            if (line.width > 0) {
+                minX = any ? std::min(minX, line.x) : line.x;
+                maxX = any ? std::max(maxX, line.x + line.width) : line.x + line.width;
+                any = true;
+            }
         }
-        result.lines.push_back(std::move(line));
+        if (any) {
+            out.x = minX;
+            out.width = maxX - minX;
+            out.y = top;
+            out.height = height;
+        }
     }
-    if (any) {
-        result.x = minX;
-        result.width = maxX - minX;
-        result.y = top;
-        result.height = height;
-    }
-    return result;
+    out.lines.resize(used);
 }
 
 TextLayout TextRasterizer::layout(const FontFace& face, const std::string& text, int boxWidth, int boxHeight,
                                   HAlign hAlign, VAlign vAlign, bool wrap) {
-    if (!face.font || text.empty()) return {};
-    return place(face, breakLines(face, text, wrap ? std::max(1, boxWidth) : 0), boxWidth, boxHeight, hAlign, vAlign);
+    TextLayout out;
+    if (!face.font || text.empty()) return out;
+    std::vector<std::string> lines;
+    breakLines(face, text, wrap ? std::max(1, boxWidth) : 0, lines);
+    place(face, lines, boxWidth, boxHeight, hAlign, vAlign, out);
+    return out;
 }
 
 void TextRasterizer::draw(const FontFace& face, const TextLayout& layout, BitmapData& target, int originX,
@@ -211,9 +251,10 @@ void TextRasterizer::draw(const FontFace& face, const TextLayout& layout, Bitmap
     if (!face.font) return;
     const uint32_t glyph = multiply(face.glyphColor, tint);
     const uint32_t outline = multiply(face.outlineColor, tint);
+    thread_local std::string scratch;
     for (const TextLine& line : layout.lines) {
         if (blank(line.text)) continue;
-        const std::string shown = trimRight(line.text);
+        const char* shown = trimmedCString(line.text, scratch);
         int x = originX + line.x, y = originY + line.y;
         if (face.outline) blit(face.outline, shown, outline, target, x, y);
         blit(face.font, shown, glyph, target, x + face.outlineWidth, y + face.outlineWidth);

@@ -31,10 +31,12 @@ public:
     static TextLayout layout(const FontFace& face, const std::string& text, int boxWidth, int boxHeight,
                              HAlign hAlign, VAlign vAlign, bool wrap);
     // The lines of `text`: its own breaks, and word wrap at `wrapWidth` when that is above 0.
-    static std::vector<std::string> breakLines(const FontFace& face, const std::string& text, int wrapWidth);
-    // Places lines in the box by the alignment.
-    static TextLayout place(const FontFace& face, const std::vector<std::string>& lines, int boxWidth,
-                            int boxHeight, HAlign hAlign, VAlign vAlign);
+    // Into `out`, whose strings and room are used again: a text laid out anew as it changes (a
+    // score counting up) allocates nothing.
+    static void breakLines(const FontFace& face, const std::string& text, int wrapWidth, std::vector<std::string>& out);
+    // Places lines in the box by the alignment, into `out` (used again like breakLines' lines).
+    static void place(const FontFace& face, const std::vector<std::string>& lines, int boxWidth, int boxHeight,
+                      HAlign hAlign, VAlign vAlign, TextLayout& out);
     // Fits lines into the box by cutting them short: as many lines as the height holds, each no
     // wider than the box, an ellipsis where text was cut.
     static std::vector<std::string> ellipsize(const FontFace& face, std::vector<std::string> lines, int boxWidth,
@@ -50,7 +52,10 @@ public:
 
 private:
     static int measure(TTF_Font* font, const std::string& s);
-    static void wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth, std::vector<std::string>& out);
+    // The width of `s` without its trailing blanks.
+    static int measureTrimmed(TTF_Font* font, const std::string& s);
+    static void wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth, std::vector<std::string>& out,
+                              std::size_t& used);
 };
 
 }  // namespace platform

@@ -139,6 +139,10 @@ void ParticleSystem::stop(bool clear) {
 }
 
 bool ParticleSystem::isEmitting() const { return emissionTime_ > 0; }
+double ParticleSystem::frameDueIn() const {
+    return !disposed_ && (emissionTime_ > 0 || !particles_.empty() || completePending_) ? 0.0 : NO_FRAME_DUE;
+}
+
 int ParticleSystem::numParticles() const { return static_cast<int>(particles_.size()); }
 
 void ParticleSystem::emit() {

@@ -59,6 +59,7 @@ public:
 
     void advanceTime(double seconds) override;
     bool isComplete() const override { return false; }
+    double frameDueIn() const override;  // every frame while it emits or particles live
     void render(RenderSupport& support, float parentAlpha) override;
     Rect localBounds() const override { return {}; }
     DisplayObject* hitTest(Point) override { return nullptr; }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/FrameWake.h"
 #include "platform/core/Log.h"
 #include "platform/store/LocalStoreFiles.h"
 
@@ -85,6 +86,9 @@ private:
             ++report_.finished;
             report_.fault = fault;
             if (queue_.empty()) idle_.notify_all();
+            lock.unlock();
+            wakeMainLoop();  // the game tells the player what became of the save
+            lock.lock();
         }
     }
 

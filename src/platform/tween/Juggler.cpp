@@ -104,6 +104,12 @@ Tween& Tween::setDelay(double seconds) {
     return *this;
 }
 
+Tween& Tween::setRepeat(int count, bool reverse) {
+    repeats_ = std::max(-1, count);
+    reverse_ = reverse;
+    return *this;
+}
+
 Tween& Tween::setTransition(std::string name) {
     transition_ = std::move(name);
     ease_ = Transitions::find(transition_);
@@ -173,6 +179,13 @@ void Tween::advanceTime(double seconds) {
         return;
     }
     double t = std::max(0.0, seconds);
+    if (restartDue_) {
+        restartDue_ = false;
+        current_ = 0;
+        if (repeats_ > 0) --repeats_;
+        if (reverse_)
+            for (Prop& p : props_) std::swap(p.start, p.end);
+    }
     if (delay_ > 0) {
         if (t < delay_) {
             delay_ -= t;
@@ -204,9 +217,15 @@ void Tween::advanceTime(double seconds) {
         auto fn = onUpdate_;  // the callback may replace or drop its own tween
         fn();
     }
+    if (done && repeats_ != 0) restartDue_ = true;
 }
 
-bool Tween::isComplete() const { return started_ && current_ >= total_; }
+bool Tween::isComplete() const { return started_ && current_ >= total_ && !restartDue_; }
+
+double Tween::frameDueIn() const {
+    if (isKilled() || isComplete()) return NO_FRAME_DUE;
+    return started_ ? 0.0 : delay_;
+}
 
 DisplayObject* Tween::target() const {
     auto t = target_.lock();
@@ -227,6 +246,11 @@ void Tween::fireComplete() {
 void DelayedCall::advanceTime(double seconds) {
     if (isKilled()) return;
     current_ = std::min(total_, current_ + std::max(0.0, seconds));
+}
+
+double DelayedCall::frameDueIn() const {
+    if (isKilled() || fired_) return NO_FRAME_DUE;
+    return std::max(0.0, total_ - current_);
 }
 
 void DelayedCall::fire() {
@@ -310,6 +334,14 @@ void Juggler::compact() {
     if (!holes_) return;
     items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
     holes_ = false;
+}
+
+double Juggler::frameDueIn() const {
+    if (isKilled()) return NO_FRAME_DUE;
+    double due = NO_FRAME_DUE;
+    for (const auto& a : items_)
+        if (a && !a->isKilled() && !a->isPaused()) due = std::min(due, a->frameDueIn());
+    return due;
 }
 
 void Juggler::advanceTime(double seconds) {

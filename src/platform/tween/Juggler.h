@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameWake.h"
+
 namespace platform {
 
 class DisplayObject;
@@ -30,6 +32,9 @@ public:
     virtual ~Animatable() = default;
     virtual void advanceTime(double seconds) = 0;
     virtual bool isComplete() const = 0;
+    // Seconds until this needs a frame to do its work: 0 while it changes something every frame,
+    // NO_FRAME_DUE when it waits for nothing. A loop with nothing due sleeps until then.
+    virtual double frameDueIn() const { return 0; }
     // Handles: a killed animatable leaves its juggler and never calls back again.
     void kill() { killed_ = true; }
     bool isKilled() const { return killed_; }
@@ -58,12 +63,17 @@ public:
     // Any number: `get` reads the start value when the tween starts, `set` writes each step.
     Tween& animate(std::function<float()> get, std::function<void(float)> set, float endValue);
     Tween& setDelay(double seconds);
+    // Plays `count` more times after the first (-1: for ever), back and forth when `reverse`. Each
+    // run starts on the frame after the last one ended, as a tween started from its end would;
+    // onComplete comes after the last.
+    Tween& setRepeat(int count, bool reverse = false);
     Tween& setTransition(std::string name);
     Tween& onUpdate(std::function<void()> fn);
     Tween& onComplete(std::function<void()> fn);
 
     void advanceTime(double seconds) override;
     bool isComplete() const override;
+    double frameDueIn() const override;  // its delay, then every frame
     DisplayObject* target() const;  // null when gone
     double totalTime() const { return total_; }
     double currentTime() const { return current_; }
@@ -84,6 +94,8 @@ private:
     std::string transition_;
     std::vector<Prop> props_;
     bool started_ = false;
+    int repeats_ = 0;
+    bool reverse_ = false, restartDue_ = false;
     bool completeFired_ = false;
     bool targetGone_ = false;
     Transitions::Function ease_ = nullptr;
@@ -96,6 +108,7 @@ public:
     DelayedCall(double seconds, std::function<void()> fn) : total_(seconds), fn_(std::move(fn)) {}
     void advanceTime(double seconds) override;
     bool isComplete() const override { return current_ >= total_; }
+    double frameDueIn() const override;  // the moment it fires
     void fire();
 
 private:
@@ -124,6 +137,7 @@ public:
     static void resetMainForTests();
     void advanceTime(double seconds) override;
     bool isComplete() const override { return false; }
+    double frameDueIn() const override;  // the earliest of its running animatables
     double elapsedTime() const { return elapsed_; }
     std::size_t size() const { return items_.size(); }
 

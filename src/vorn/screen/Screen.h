@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/core/FrameWake.h"
+
 namespace vorn {
 
 // Base of every screen. The root object's fade calls Kill on the screen it leaves and Start on
@@ -41,6 +43,9 @@ public:
     virtual void PostFadeOut() { Kill(); }
     virtual void PostFadeIn() {}
     virtual void Update() {}
+    // Seconds until Update next has work (NO_FRAME_DUE: none until something else happens), so
+    // that the frame loop may sleep meanwhile. A screen whose Update works every frame says 0.
+    virtual double updateDueIn() const { return platform::NO_FRAME_DUE; }
     virtual void Suspend() {}
     virtual void Resume() {}
 };
