@@ -2,6 +2,8 @@
 // booted game with a first profile, then a level of a mode, the zoom, a dialog or the match-3
 // screen, each left to finish its opening animations.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -87,23 +89,70 @@ inline bool classicAtRest(GameHarness& h) {
     return rest(h, true);
 }
 
+inline GameScreen& play() { return *global().gameScreen; }
+inline platform::Rect sceneOnStage() { return play()._background->getBounds(global()._gameS.get()); }
+
+// A level of `mode` with its scene zoomed in to its largest by two wheel pinches of four notches.
+inline bool zoomedIn(GameHarness& h, int mode) {
+    if (!enterPlay(h, mode, ConstClass::PICTURE_MODE)) return false;
+    closeDialog();
+    h.step();
+    auto at = backgroundPoint();
+    if (!at) return false;
+    for (int i = 0; i < 2; ++i) {
+        app().injectWheel(at->x, at->y, 4);
+        h.step(8);
+    }
+    return play().zoomContainer && play().zoomContainer->scaleX() > 1.5f;
+}
+
+// One finger dragging a zoomed scene: it first brings the scene's middle under the play area's
+// middle, so that it can then move the scene round a circle without meeting an edge.
+class Drag {
+public:
+    static constexpr int ID = 7;
+    static constexpr float RADIUS = 80;
+    static constexpr int FRAMES_PER_TURN = 90;
+
+    bool begin(GameHarness& h) {
+        auto at = backgroundPoint();
+        if (!at) return false;
+        finger_ = *at;
+        app().injectTouch(ID, platform::TouchPhase::BEGAN, finger_.x, finger_.y);
+        h.step();
+        for (int guard = 0; guard < 200; ++guard) {
+            const platform::Rect b = sceneOnStage();
+            const float dx = 612 - (b.x + b.width / 2), dy = 300 - (b.y + b.height / 2);
+            if (std::fabs(dx) < 1 && std::fabs(dy) < 1) break;
+            finger_.x += std::clamp(dx, -20.0f, 20.0f);
+            finger_.y += std::clamp(dy, -20.0f, 20.0f);
+            app().injectTouch(ID, platform::TouchPhase::MOVED, finger_.x, finger_.y);
+            h.step();
+        }
+        centre_ = {finger_.x - RADIUS, finger_.y};
+        turn_ = 0;
+        return true;
+    }
+    // Moves the finger one frame further round the circle; delivered with the next frame.
+    void move() {
+        const float a = 6.2831853f * static_cast<float>(++turn_ % FRAMES_PER_TURN) / FRAMES_PER_TURN;
+        // Whole stage pixels, as a mouse moves.
+        finger_ = {std::round(centre_.x + RADIUS * std::cos(a)), std::round(centre_.y + RADIUS * std::sin(a))};
+        app().injectTouch(ID, platform::TouchPhase::MOVED, finger_.x, finger_.y);
+    }
+    void end() { app().injectTouch(ID, platform::TouchPhase::ENDED, finger_.x, finger_.y); }
+
+private:
+    platform::Point finger_, centre_;
+    int turn_ = 0;
+};
+
 // Brings a booted game into the named state; false for an unknown name or when it failed.
 inline bool enter(GameHarness& h, const std::string& state) {
     if (state == "Title") return rest(h, true);
     if (state == "ClassicAtRest") return classicAtRest(h);
-    if (state == "ClassicZoomed") {
-        if (!enterPlay(h, ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE)) return false;
-        closeDialog();
-        h.step();
-        auto at = backgroundPoint();
-        if (!at) return false;
-        // Two wheel pinches of four notches: the scene at its largest.
-        for (int i = 0; i < 2; ++i) {
-            app().injectWheel(at->x, at->y, 4);
-            h.step(8);
-        }
-        return rest(h, global().gameScreen->zoomContainer && global().gameScreen->zoomContainer->scaleX() > 1.5f);
-    }
+    if (state == "ClassicZoomed") return rest(h, zoomedIn(h, ConstClass::CLASSIC_MODE));
+    if (state == "MirroredZoomed") return rest(h, zoomedIn(h, ConstClass::MIRROR_MODE));
     if (state == "Night" || state == "MagicLens") {
         const bool night = state == "Night";
         if (!enterPlay(h, night ? ConstClass::NIGHT_MODE : ConstClass::MAGICLENS_MODE,

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@ int __real_SDL_RenderSetClipRect(SDL_Renderer*, const SDL_Rect*);
 int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
 int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
 int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
+int __real_SDL_SetTextureScaleMode(SDL_Texture*, SDL_ScaleMode);
 int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
 int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
 int __real_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*);
@@ -43,7 +46,7 @@ void __real_SDL_RenderPresent(SDL_Renderer*);
 namespace {
 
 enum class Op {
-    TARGET, DRAW_COLOR, DRAW_BLEND, CLEAR, CLIP, TEX_BLEND, TEX_COLOR, TEX_ALPHA, COPY, COPY_F, FILL, FILL_F, FILLS,
+    TARGET, DRAW_COLOR, DRAW_BLEND, CLEAR, CLIP, TEX_BLEND, TEX_COLOR, TEX_ALPHA, TEX_SCALE, COPY, COPY_F, FILL, FILL_F, FILLS,
     GEOMETRY, PRESENT
 };
 
@@ -78,9 +81,12 @@ Command& record(Op op, SDL_Renderer* r = nullptr, SDL_Texture* t = nullptr) {
     return recording.commands.back();
 }
 
-void replay() {
+// Replays the recorded calls [from, to), all of them by default.
+void replay(std::size_t from = 0, std::size_t to = SIZE_MAX) {
     const Recording& rec = recording;
-    for (const Command& c : rec.commands) {
+    to = std::min(to, rec.commands.size());
+    for (std::size_t i = from; i < to; ++i) {
+        const Command& c = rec.commands[i];
         switch (c.op) {
             case Op::TARGET: __real_SDL_SetRenderTarget(c.renderer, c.texture); break;
             case Op::DRAW_COLOR: __real_SDL_SetRenderDrawColor(c.renderer, c.a, c.b, c.c, c.d); break;
@@ -90,6 +96,7 @@ void replay() {
             case Op::TEX_BLEND: __real_SDL_SetTextureBlendMode(c.texture, static_cast<SDL_BlendMode>(c.a)); break;
             case Op::TEX_COLOR: __real_SDL_SetTextureColorMod(c.texture, c.a, c.b, c.c); break;
             case Op::TEX_ALPHA: __real_SDL_SetTextureAlphaMod(c.texture, c.a); break;
+            case Op::TEX_SCALE: __real_SDL_SetTextureScaleMode(c.texture, static_cast<SDL_ScaleMode>(c.a)); break;
             case Op::COPY:
                 __real_SDL_RenderCopy(c.renderer, c.texture, c.hasSrc ? &c.src : nullptr, c.hasDst ? &c.dst : nullptr);
                 break;
@@ -153,6 +160,10 @@ int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 r, Uint8 g, Uint8 b) {
 int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* t, Uint8 a) {
     if (recording.on) record(Op::TEX_ALPHA, nullptr, t).a = a;
     return __real_SDL_SetTextureAlphaMod(t, a);
+}
+int __wrap_SDL_SetTextureScaleMode(SDL_Texture* t, SDL_ScaleMode m) {
+    if (recording.on) record(Op::TEX_SCALE, nullptr, t).a = m;
+    return __real_SDL_SetTextureScaleMode(t, m);
 }
 int __wrap_SDL_RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect* dst) {
     if (recording.on) {
@@ -219,6 +230,14 @@ constexpr double STEP = 1.0 / 60.0;
 
 double millisSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// The processor time of this thread, in milliseconds: what a frame itself costs, which a busy
+// machine does not stretch (the wall time also holds the waits for a core).
+double threadMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // One frame as the real loop runs it. Frames in which nothing changed are not drawn by the
 // game, so the draw is asked for: these figures are what a frame costs when it is drawn.
 void frame() {
@@ -235,7 +254,16 @@ void frameAsItComes() { platform::App::instance().step(STEP); }
 std::unique_ptr<GameHarness> harness;
 std::string harnessFor;
 
-const char* const STATES[] = {"Title", "ClassicAtRest", "ClassicZoomed", "Night", "MagicLens", "StartDialogOpen", "Match3"};
+const char* const STATES[] = {"Title",     "ClassicAtRest",   "ClassicZoomed", "MirroredZoomed",
+                              "Night",     "MagicLens",       "StartDialogOpen", "Match3"};
+
+// A finger dragging the zoomed scene round a circle: every frame is a pan.
+Drag drag;
+struct PanCase {
+    const char* name;
+    int mode;
+};
+const PanCase PANS[] = {{"ClassicPan", ConstClass::CLASSIC_MODE}, {"MirroredPan", ConstClass::MIRROR_MODE}};
 
 bool prepare(benchmark::State& state, const std::string& name, const std::function<bool()>& enter) {
     if (harnessFor == name && harness) return true;
@@ -258,8 +286,10 @@ bool prepare(benchmark::State& state, const std::string& name, const std::functi
     return true;
 }
 
-// Times one recorded frame's SDL calls on their own.
-double floorMs(int frames) {
+// Times one recorded frame's SDL calls on their own; `beforeFrame` is what the state does to
+// each of its frames.
+double floorMs(int frames, const std::function<void()>& beforeFrame) {
+    if (beforeFrame) beforeFrame();
     recording.clear();
     recording.on = true;
     frame();
@@ -269,10 +299,10 @@ double floorMs(int frames) {
     return millisSince(t0) / frames;
 }
 
-void BM_Frame(benchmark::State& state, const std::string& name) {
-    if (!prepare(state, name, [&] { return enter(*harness, name); })) return;
+double measureFrames(benchmark::State& state, const std::function<void()>& beforeFrame) {
     double spent = 0;
     for (auto _ : state) {
+        if (beforeFrame) beforeFrame();
         const auto t0 = Clock::now();
         frame();
         spent += millisSince(t0);
@@ -281,13 +311,133 @@ void BM_Frame(benchmark::State& state, const std::string& name) {
     // Beside it, the same state's frames left to draw only when something changed.
     const uint64_t shown = app().framesPresented();
     const auto t0 = Clock::now();
-    for (int i = 0; i < 120; ++i) frameAsItComes();
+    for (int i = 0; i < 120; ++i) {
+        if (beforeFrame) beforeFrame();
+        frameAsItComes();
+    }
     state.counters["as_it_comes_ms"] = millisSince(t0) / 120;
     state.counters["drawn_share"] = static_cast<double>(app().framesPresented() - shown) / 120;
-    const double floor = floorMs(60);
+    const double floor = floorMs(60, beforeFrame);
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? perFrame / floor : 0;
     state.counters["draws"] = static_cast<double>(recording.commands.size());
+    return perFrame;
+}
+
+void BM_Frame(benchmark::State& state, const std::string& name) {
+    if (!prepare(state, name, [&] { return enter(*harness, name); })) return;
+    measureFrames(state, nullptr);
+}
+
+void BM_Pan(benchmark::State& state, const PanCase& pan) {
+    if (!prepare(state, pan.name, [&] { return rest(*harness, zoomedIn(*harness, pan.mode)) && drag.begin(*harness); }))
+        return;
+    const double panning = measureFrames(state, [] { drag.move(); });
+    // The same scene where the finger stopped, drawn whole without moving.
+    harness->step(2);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 120; ++i) frame();
+    const double still = millisSince(t0) / 120;
+    state.counters["at_rest_ms"] = still;
+    state.counters["pan_vs_rest"] = still > 0 ? panning / still : 0;
+}
+
+// The zoom moving, as the player sees it: the wheel zooms in to the largest in two pinches, then
+// two fingers pinch it back to 1 over a third of a second; each ends with the scene left to
+// settle. Every frame from the first notch to the settled scene is timed, and the floor is each
+// frame's own SDL calls replayed.
+struct ZoomCase {
+    const char* name;
+    int mode;
+};
+const ZoomCase ZOOMS[] = {
+    {"Classic", ConstClass::CLASSIC_MODE}, {"Mirrored", ConstClass::MIRROR_MODE}, {"Night", ConstClass::NIGHT_MODE}};
+
+// The frames of one zoom, with their SDL calls: each frame's calls end at its present.
+struct ZoomFrames {
+    std::vector<double> ms, cpuMs;
+    std::vector<std::size_t> ends;  // recording.commands index after each frame
+};
+
+void zoomFrames(ZoomFrames& out, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        const double c0 = threadMillis();
+        frame();
+        out.cpuMs.push_back(threadMillis() - c0);
+        out.ms.push_back(millisSince(t0));
+        out.ends.push_back(recording.commands.size());
+    }
+}
+
+// The worst, the 95th percentile and the median of frame times.
+void frameFigures(benchmark::State& state, std::vector<double> ms, const std::string& prefix) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["worst_" + prefix + "ms"] = ms.back();
+    state.counters["p95_" + prefix + "ms"] = ms[ms.size() * 95 / 100];
+    state.counters["median_" + prefix + "ms"] = ms[ms.size() / 2];
+}
+
+void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
+    const std::string name = std::string("Zoom") + zoom.name;
+    if (!prepare(state, name, [&] { return rest(*harness, zoomedIn(*harness, zoom.mode)); })) return;
+    GameScreen& gs = play();
+    ZoomFrames all;
+    recording.clear();
+    for (auto _ : state) {
+        state.PauseTiming();
+        harness->step(30);
+        auto at = backgroundPoint();
+        if (!at || !gs.zoomContainer) {
+            state.SkipWithError("no scene to zoom");
+            return;
+        }
+        const float zoomed = gs.zoomContainer->scaleX();
+        recording.on = true;
+        state.ResumeTiming();
+        // In: two pinches of four notches, from 1 to 2.
+        if (zoomed < 1.99f) {
+            app().injectWheel(at->x, at->y, 8);
+            zoomFrames(all, 30);
+        }
+        // Out: two fingers closing from 300 to 100 pixels apart over 20 frames.
+        using platform::TouchPhase;
+        app().injectTouch(1, TouchPhase::BEGAN, 462, 300);
+        app().injectTouch(2, TouchPhase::BEGAN, 762, 300);
+        zoomFrames(all, 1);
+        for (int i = 1; i <= 20; ++i) {
+            const float half = 150 - 5.0f * static_cast<float>(i);
+            app().injectTouch(1, TouchPhase::MOVED, 612 - half, 300);
+            app().injectTouch(2, TouchPhase::MOVED, 612 + half, 300);
+            zoomFrames(all, 1);
+        }
+        app().injectTouch(1, TouchPhase::ENDED, 562, 300);
+        app().injectTouch(2, TouchPhase::ENDED, 662, 300);
+        zoomFrames(all, 30);
+        recording.on = false;
+    }
+    double sum = 0;
+    for (double v : all.ms) sum += v;
+    frameFigures(state, all.ms, "frame_");
+    frameFigures(state, all.cpuMs, "frame_cpu_");
+    state.counters["mean_frame_ms"] = all.ms.empty() ? 0 : sum / static_cast<double>(all.ms.size());
+    // Each frame's SDL calls on their own.
+    double floorWorst = 0, floorSum = 0;
+    std::size_t from = 0;
+    for (std::size_t end : all.ends) {
+        const auto t0 = Clock::now();
+        replay(from, end);
+        const double ms = millisSince(t0);
+        floorWorst = std::max(floorWorst, ms);
+        floorSum += ms;
+        from = end;
+    }
+    const double floorMean = all.ends.empty() ? 0 : floorSum / static_cast<double>(all.ends.size());
+    state.counters["floor_worst_ms"] = floorWorst;
+    state.counters["floor_mean_ms"] = floorMean;
+    state.counters["ratio"] = floorMean > 0 && !all.ms.empty() ? (sum / static_cast<double>(all.ms.size())) / floorMean : 0;
+    recording.clear();
 }
 
 // Loads: from the level running now through the fade into a fresh one of the same kind; the
@@ -329,7 +479,7 @@ const LoadCase LOADS[] = {
 void BM_Load(benchmark::State& state, const LoadCase& load) {
     // Each load starts from a level of Classic at rest.
     if (!prepare(state, std::string(load.name), fromClassic)) return;
-    double worst = 0, total = 0;
+    double worst = 0, worstCpu = 0, total = 0;
     long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -347,7 +497,9 @@ void BM_Load(benchmark::State& state, const LoadCase& load) {
         bool done = false;
         for (int i = 0; i < 900 && !done; ++i) {
             const auto t0 = Clock::now();
+            const double c0 = threadMillis();
             frame();
+            worstCpu = std::max(worstCpu, threadMillis() - c0);
             const double ms = millisSince(t0);
             worst = std::max(worst, ms);
             total += ms;
@@ -361,6 +513,7 @@ void BM_Load(benchmark::State& state, const LoadCase& load) {
         }
     }
     state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
     state.counters["mean_frame_ms"] = total / std::max(1L, frames);
     state.counters["frames_per_load"] = static_cast<double>(frames) / std::max<benchmark::IterationCount>(1, state.iterations());
 }
@@ -406,6 +559,14 @@ struct Registration {
             benchmark::RegisterBenchmark(("BM_Frame/" + std::string(s)).c_str(), BM_Frame, std::string(s))
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(240);
+        for (const PanCase& p : PANS)
+            benchmark::RegisterBenchmark(("BM_Frame/" + std::string(p.name)).c_str(), BM_Pan, p)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(240);
+        for (const ZoomCase& z : ZOOMS)
+            benchmark::RegisterBenchmark(("BM_ZoomAnimation/" + std::string(z.name)).c_str(), BM_ZoomAnimation, z)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
         for (const LoadCase& l : LOADS)
             benchmark::RegisterBenchmark(("BM_Load/" + std::string(l.name)).c_str(), BM_Load, l)
                 ->Unit(benchmark::kMillisecond)

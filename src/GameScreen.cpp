@@ -8,6 +8,7 @@
 #include "Game.h"
 #include "GameScreenHelpers.h"
 #include "HOClass.h"
+#include "HOClassClassic.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "ScoreManager.h"
@@ -285,6 +286,7 @@ void GameScreen::Start() {
         selectedPack = 0;
     }
     setLoadingTextForLevel();
+    if (TGlobalClass::gameMode == ConstClass::NIGHT_MODE) HOClassClassic::prepareNight();
     enqueueFile();
 }
 

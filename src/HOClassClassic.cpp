@@ -139,6 +139,10 @@ void HOClassClassic::Kill() {
     HOClass::Kill();
 }
 
+void HOClassClassic::prepareNight() {
+    utilities::Spotlight::prepare(NIGHT_DARKNESS, NIGHT_COLOR, static_cast<int>(NIGHT_LIGHT), static_cast<int>(NIGHT_LIGHT));
+}
+
 void HOClassClassic::initUIObjects(const platform::TextureAtlasPtr& atlas, int listStyle, int gameMode) {
     HOClass::initUIObjects(atlas, listStyle, gameMode);
     // Black silhouettes vanish on the dark list panel; each slot gets a light well behind it.
@@ -146,10 +150,10 @@ void HOClassClassic::initUIObjects(const platform::TextureAtlasPtr& atlas, int l
     if (gameMode == ConstClass::NIGHT_MODE && isPictureStyle(listStyle) && _global && _global->_gameS) {
         // The darkness covers the scene right of the HUD column, above the list copies.
         spotFx = std::make_shared<utilities::Spotlight>(824.0f, 600.0f);
-        spotFx->create(0.8f, 0x000000);
+        spotFx->create(NIGHT_DARKNESS, NIGHT_COLOR);
         spotFx->setPosition(204, 0);
         _global->_gameS->addChild(spotFx);
-        spotFx->updateSpot(412, 300, 200, 200);
+        spotFx->updateSpot(412, 300, NIGHT_LIGHT, NIGHT_LIGHT);
     }
     if (resumed_ && isWordStyle(TGlobalClass::HOMode)) {
         // The saved counter is shared with other games; count what is left of this list instead.

@@ -17,6 +17,13 @@ public:
     void Kill() override;
     void setUnusedIfEmpty();
 
+    // The Night darkness: its opacity and colour, and the light's size on screen at zoom 1.
+    static constexpr float NIGHT_DARKNESS = 0.8f;
+    static constexpr uint32_t NIGHT_COLOR = 0x000000;
+    static constexpr float NIGHT_LIGHT = 200;
+    // Has the light's first pictures made while the level loads (its darkness is built in one frame).
+    static void prepareNight();
+
     // The light well behind each silhouette slot, when the picture for it is missing.
     static constexpr float LIST_WELL_W = 132;
     static constexpr float LIST_WELL_H = 108;

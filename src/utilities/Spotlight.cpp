@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/AssetManager.h"
@@ -31,6 +33,39 @@ std::vector<KeptPicture>& keptPictures() {
     static std::vector<KeptPicture> kept;
     return kept;
 }
+
+void keep(int w, int h, uint32_t argb, platform::TexturePtr texture) {
+    auto& kept = keptPictures();
+    if (kept.size() >= KEPT_PICTURES) kept.erase(kept.begin());
+    kept.push_back({w, h, argb, std::move(texture)});
+}
+
+bool isKept(int w, int h, uint32_t argb) {
+    const auto& kept = keptPictures();
+    return std::any_of(kept.begin(), kept.end(), [&](const KeptPicture& k) { return k.w == w && k.h == h && k.argb == argb; });
+}
+
+// The dark layer's colour and opacity as the light's picture holds them.
+uint32_t darkness(float alpha, uint32_t color) {
+    return (static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255)) << 24) | (color & 0xFFFFFFu);
+}
+
+// What a preparation made on its own thread: the oval when it was not decoded yet, and the pictures.
+struct Prepared {
+    platform::BitmapDataPtr oval;
+    std::string error;  // why the oval file could not be read
+    struct Picture {
+        int w, h;
+        uint32_t argb;
+        platform::BitmapDataPtr pixels;
+    };
+    std::vector<Picture> pictures;
+};
+std::future<Prepared>& preparing() {
+    static std::future<Prepared> f;
+    return f;
+}
+int madeHere = 0;
 
 // Stands in for a missing oval file: the same soft disc, opaque to 70% of its radius.
 platform::BitmapDataPtr drawnOval() {
@@ -89,24 +124,68 @@ platform::BitmapDataPtr lightPicture(const platform::BitmapData& oval, int w, in
 
 }  // namespace
 
+namespace {
+
+// The oval from its file, or the drawn one (with the reason) when the file cannot be read.
+platform::BitmapDataPtr readOval(const std::string& path, std::string& error) {
+    platform::BitmapDataPtr oval = platform::BitmapData::load(path, &error);
+    return oval ? oval : drawnOval();
+}
+
+void ovalUnread(const std::string& error) {
+    platform::log::warnOnce(std::string(Spotlight::OVAL_IMG_CLS) + " could not be read (" + error +
+                            "); the Night light uses a drawn oval");
+}
+
+// Takes over what a preparation made, once it is done (waiting for it when it is not).
+void takePrepared() {
+    auto& job = preparing();
+    if (!job.valid()) return;
+    Prepared made = job.get();
+    if (!ovalCache() && made.oval) {
+        ovalCache() = made.oval;
+        if (!made.error.empty()) ovalUnread(made.error);
+    }
+    for (auto& p : made.pictures)
+        if (!isKept(p.w, p.h, p.argb)) keep(p.w, p.h, p.argb, platform::Texture::fromBitmap(p.pixels, 1.0f, true));
+}
+
+}  // namespace
+
 platform::BitmapDataPtr Spotlight::ovalBitmap() {
+    takePrepared();
     auto& oval = ovalCache();
     if (!oval) {
         std::string error;
-        oval = platform::BitmapData::load(platform::AssetManager::resolve(OVAL_IMG_CLS), &error);
-        if (!oval) {
-            platform::log::warnOnce(std::string(OVAL_IMG_CLS) + " could not be read (" + error +
-                                    "); the Night light uses a drawn oval");
-            oval = drawnOval();
-        }
+        oval = readOval(platform::AssetManager::resolve(OVAL_IMG_CLS), error);
+        if (!error.empty()) ovalUnread(error);
     }
     return oval;
 }
 
+void Spotlight::prepare(float alpha, uint32_t color, int lightWidth, int lightHeight) {
+    takePrepared();
+    const uint32_t argb = darkness(alpha, color);
+    platform::BitmapDataPtr oval = ovalCache();
+    if (oval && isKept(oval->width() * 2, oval->height() * 2, argb) && isKept(lightWidth, lightHeight, argb)) return;
+    const std::string path = oval ? std::string() : platform::AssetManager::resolve(OVAL_IMG_CLS);
+    preparing() = std::async(std::launch::async, [oval, path, argb, lightWidth, lightHeight]() mutable {
+        Prepared made;
+        if (!oval) oval = made.oval = readOval(path, made.error);
+        for (auto [w, h] : {std::pair{oval->width() * 2, oval->height() * 2}, std::pair{lightWidth, lightHeight}})
+            if (w > 0 && h > 0) made.pictures.push_back({w, h, argb, lightPicture(*oval, w, h, argb)});
+        return made;
+    });
+}
+
 void Spotlight::resetForTests() {
+    if (preparing().valid()) preparing().get();
     ovalCache().reset();
     keptPictures().clear();
+    madeHere = 0;
 }
+
+int Spotlight::picturesMadeHere() { return madeHere; }
 
 Spotlight::Spotlight(float width, float height) : platform::Image(nullptr), scrWidth(width), scrHeight(height) {
     setSize(width / 2, height / 2);
@@ -140,15 +219,15 @@ void Spotlight::updateSpot(float x, float y, float width, float height) {
 
 void Spotlight::drawElements() {
     if (!mOverlay || !mSpot) return;
+    takePrepared();
     const int w = std::max(1, static_cast<int>(std::lround(mSpot->width() * 2)));
     const int h = std::max(1, static_cast<int>(std::lround(mSpot->height() * 2)));
-    const uint32_t argb = (static_cast<uint32_t>(std::lround(std::clamp(mAlpha, 0.0f, 1.0f) * 255)) << 24) |
-                          (mOverlay->color() & 0xFFFFFFu);
+    const uint32_t argb = darkness(mAlpha, mOverlay->color());
     auto& kept = keptPictures();
     auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptPicture& k) { return k.w == w && k.h == h && k.argb == argb; });
     if (it == kept.end()) {
-        if (kept.size() >= KEPT_PICTURES) kept.erase(kept.begin());
-        kept.push_back({w, h, argb, platform::Texture::fromBitmap(lightPicture(*ovalBitmap(), w, h, argb), 1.0f, true)});
+        keep(w, h, argb, platform::Texture::fromBitmap(lightPicture(*ovalBitmap(), w, h, argb), 1.0f, true));
+        ++madeHere;
         it = kept.end() - 1;
     } else {
         std::rotate(it, it + 1, kept.end());  // the one used last goes to the end

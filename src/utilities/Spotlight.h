@@ -27,8 +27,15 @@ public:
     void render(platform::RenderSupport& support, float parentAlpha) override;
     void dispose() override;
 
+    // Makes, off the main thread, the pictures an overlay of this darkness asks for first: the
+    // oval at its own size (create) and a light of the given size on screen, so that the level
+    // that builds the overlay a moment later finds them made. Those kept already are not made.
+    static void prepare(float alpha, uint32_t color, int lightWidth, int lightHeight);
+
     // How often the light's picture has been made.
     int redrawCount() const { return redraws_; }
+    // How many light pictures the frame loop's thread had to make itself (none were ready).
+    static int picturesMadeHere();
     // Forgets the decoded oval and the kept pictures, so that the next overlay starts afresh.
     static void resetForTests();
 

@@ -241,6 +241,23 @@ TEST_F(SpotlightStageTest, OnlyANewSizeMakesANewPictureAndSizesUsedLastAreKept) 
     EXPECT_EQ(next->mBuffer, first);
 }
 
+TEST_F(SpotlightStageTest, PicturesPreparedAheadAreTheOnesAnOverlayMakesAndSpareItTheWork) {
+    // The fixture's overlay made its pictures itself: the oval at its own size, then the light.
+    EXPECT_EQ(Spotlight::picturesMadeHere(), 2);
+    const std::vector<uint32_t> light = spot->mBuffer->rootBitmap()->pixels();
+    Spotlight::resetForTests();
+    Spotlight::prepare(0.8f, 0x000000, 200, 200);
+    auto next = std::make_shared<Spotlight>(824.0f, 600.0f);
+    next->create(0.8f, 0x000000);
+    next->updateSpot(412, 300, 200, 200);
+    EXPECT_EQ(Spotlight::picturesMadeHere(), 0);
+    EXPECT_TRUE(next->mBuffer->rootBitmap()->pixels() == light);
+    // A darkness of another colour was not prepared: its light is made as it is asked for.
+    auto grey = std::make_shared<Spotlight>(824.0f, 600.0f);
+    grey->create(0.8f, 0x333333);
+    EXPECT_EQ(Spotlight::picturesMadeHere(), 1);
+}
+
 TEST_F(SpotlightStageTest, TheDefaultDarknessIsDarkGreyAtSevenTenths) {
     auto grey = std::make_shared<Spotlight>(600.0f, 600.0f);
     grey->create();
@@ -366,6 +383,13 @@ TEST_F(NightLevelTest, TheSceneIsDarkButForTheLightThatFollowsTheFinger) {
     platform::App::instance().injectTouch(0, TouchPhase::ENDED, 400, 300);
     platform::App::instance().injectTouch(1, TouchPhase::ENDED, 800, 300);
     h->step();
+}
+
+TEST_F(NightLevelTest, TheLightsPicturesWereMadeWhileTheLevelLoaded) {
+    // Made in the frame that builds the level they would make it stutter.
+    ASSERT_NE(spot(), nullptr);
+    EXPECT_EQ(Spotlight::picturesMadeHere(), 0);
+    EXPECT_EQ(spot()->mBuffer->rootBitmap()->width(), 200);
 }
 
 TEST_F(NightLevelTest, TheHintPutsTheLightBesideTheHintedItem) {

@@ -1,6 +1,6 @@
 // Containers that keep their picture: they draw exactly as their children would, and draw that
-// picture anew only after a child changed or the container moved on the target, once that stood
-// still for a frame.
+// picture anew only after a child changed or the container was scaled, once that stood still for
+// a frame. Moved by whole pixels, a container kept whole shows another part of the same picture.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,6 +61,12 @@ protected:
         c.setCachedThrough(through);
         return px;
     }
+    // Frames on the window, and how many kept pictures they made.
+    int picturesMadeWindow(int frames) {
+        const int before = app().cachedPicturesDrawn();
+        stepFrames(frames);
+        return app().cachedPicturesDrawn() - before;
+    }
     // Draws the stage and reports how many kept pictures were made for it.
     int picturesMadeDrawing(std::vector<uint32_t>* out = nullptr) {
         const int before = app().cachedPicturesDrawn();
@@ -70,11 +76,14 @@ protected:
     }
 
     // The frame of a change draws the children as usual; the next one, with nothing changed,
-    // makes the picture `made` times; both show what the children draw.
-    void expectKeptAfterAStillFrame(DisplayObjectContainer& c, int made) {
+    // makes the picture `made` times; both show what the children draw (but for a zoomed scene
+    // that zoomed or changed, which draws quickly at first: `exactAtOnce` false).
+    void expectKeptAfterAStillFrame(DisplayObjectContainer& c, int made, bool exactAtOnce = true) {
         std::vector<uint32_t> px;
         EXPECT_EQ(picturesMadeDrawing(&px), 0) << "the frame of the change";
-        EXPECT_TRUE(px == drawnDirectly(c));
+        if (exactAtOnce) {
+            EXPECT_TRUE(px == drawnDirectly(c));
+        }
         EXPECT_EQ(picturesMadeDrawing(&px), made) << "the frame after";
         EXPECT_TRUE(px == drawnDirectly(c));
     }
@@ -86,12 +95,13 @@ protected:
 
 }  // namespace
 
-TEST_F(CachedPictureTest, ASceneDrawsAsItsChildrenAndAnewOnlyWhenTheyChangeOrItMoves) {
+TEST_F(CachedPictureTest, ASceneDrawsAsItsChildrenAndAnewOnlyWhenTheyChangeOrItZooms) {
     scene->setCacheAsPicture(true);
     const struct Step {
         const char* what;
         std::function<void()> change;
         int picturesMade;
+        bool exactAtOnce = true;
     } steps[] = {
         {"first frame", [] {}, 1},
         {"nothing changed", [] {}, 0},
@@ -101,17 +111,67 @@ TEST_F(CachedPictureTest, ASceneDrawsAsItsChildrenAndAnewOnlyWhenTheyChangeOrItM
         {"a child moved", [&] { item->setX(140.5f); }, 1},
         {"a child faded", [&] { item->setAlpha(0.4f); }, 1},
         {"a child added", [&] { scene->addChild(image(pattern(30, 30, false), 300, 40)); }, 1},
-        {"it moved", [&] { scene->setX(180); }, 1},
+        {"a child mirrored", [&] { item->setScaleX(-1); }, 1},
+        {"it moved by whole pixels", [&] { scene->setX(180); }, 0},
         {"it zoomed", [&] {
              scene->setClipRect(std::nullopt);
              scene->setScale(1.6f);
-         }, 1},
+         }, 1, false},
+        // The picture holds the whole zoomed scene, so a pan shows what lay off the target
+        // when it was made.
+        {"it moved by whole pixels, zoomed", [&] { scene->setPosition(-261, -137); }, 0},
+        {"a child changed, zoomed", [&] { item->setAlpha(1); }, 1, false},
+        {"it zoomed to where its corner lies between pixels", [&] {
+             scene->setScale(1.37f);
+             scene->setPosition(-100.5f, -70.25f);
+         }, 1, false},
+        {"it moved by whole pixels from there", [&] { scene->setPosition(-350.5f, -1.25f); }, 0},
+        {"it moved by whole pixels with its corner on the target", [&] { scene->setPosition(99.5f, 10.75f); }, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.change();
-        expectKeptAfterAStillFrame(*scene, s.picturesMade);
+        expectKeptAfterAStillFrame(*scene, s.picturesMade, s.exactAtOnce);
     }
+}
+
+TEST_F(CachedPictureTest, AZoomedSceneMovedByPartOfAPixelShowsTheNearestCopyUntilItStops) {
+    scene->setCacheAsPicture(true);
+    scene->setScale(1.6f);
+    picturesMadeDrawing();
+    ASSERT_EQ(picturesMadeDrawing(), 1);
+    scene->setX(150.4f);  // 49.6 pixels to the left
+    std::vector<uint32_t> moving, px;
+    EXPECT_EQ(picturesMadeDrawing(&moving), 0);
+    scene->setX(150);
+    EXPECT_TRUE(moving == drawnDirectly(*scene)) << "placed at the nearest whole pixel";
+    scene->setX(150.4f);
+    EXPECT_EQ(picturesMadeDrawing(&px), 1) << "stood still: made where it is";
+    EXPECT_TRUE(px == drawnDirectly(*scene));
+}
+
+TEST_F(CachedPictureTest, AZoomsPictureDrawnMeanwhileIsShownOnlyIfTheSceneStayedAsItWas) {
+    // The picture of a new zoom is drawn off the main thread; the frames go on meanwhile.
+    struct Waiting {
+        Waiting() { App::finishPicturesInFrame(false); }
+        ~Waiting() { App::finishPicturesInFrame(true); }
+    } waiting;
+    scene->removeChildAt(2);  // a turned picture is drawn by the renderer alone
+    scene->setCacheAsPicture(true);
+    picturesMadeWindow(1);
+    scene->setScale(1.6f);
+    stepFrames(2);  // the zoom, then the frame that starts its picture: both drawn quickly
+    const std::vector<uint32_t> quick = app().readWindowPixels();
+    EXPECT_FALSE(quick == drawnDirectly(*scene)) << "drawn quickly, unfiltered";
+    // The scene changes before the picture is shown: that picture is never shown.
+    item->setX(133);
+    const int made = app().cachedPicturesDrawn();
+    App::finishPicturesInFrame(true);
+    for (int i = 0; i < 3; ++i) {
+        stepFrames();
+        EXPECT_TRUE(app().readWindowPixels() == drawnDirectly(*scene)) << "frame " << i;
+    }
+    EXPECT_EQ(app().cachedPicturesDrawn(), made + 1) << "the scene as it is now, once";
 }
 
 TEST_F(CachedPictureTest, WhatDoesNotCoverItsBoundsOrIsFadedIsDrawnAsUsual) {

@@ -502,7 +502,7 @@ std::vector<uint32_t> App::readStagePixels() {
                                               Stage::STAGE_HEIGHT));
     m.support->beginFrame();
     m.readback.reset(Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
-    m.support->begin(m.readback, m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
+    m.support->begin(m.readback, m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT, true, true);
     m.stage->render(*m.support, 1.0f);
     m.support->end();
     if (!m.stageTarget || SDL_SetRenderTarget(r, m.stageTarget.get()) != 0) {
@@ -531,6 +531,8 @@ std::vector<uint32_t> App::readWindowPixels() {
 }
 
 int App::cachedPicturesDrawn() const { return impl_->support->cacheRenders(); }
+
+void App::finishPicturesInFrame(bool finish) { SdlRenderSupport::finishPicturesInFrame(finish); }
 
 uint32_t App::stagePixel(int x, int y) {
     if (x < 0 || y < 0 || x >= Stage::STAGE_WIDTH || y >= Stage::STAGE_HEIGHT) return 0;

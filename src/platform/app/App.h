@@ -149,6 +149,10 @@ public:
     std::vector<uint32_t> readWindowPixels();
     // How many cached container pictures were drawn anew since the app was made.
     int cachedPicturesDrawn() const;
+    // A zoomed scene's picture is drawn off the main thread while the frames go on; with `finish`
+    // each frame that starts one waits for it, so that frames come out the same however busy the
+    // machine is (tests).
+    static void finishPicturesInFrame(bool finish);
     uint32_t stagePixel(int x, int y);
     bool saveScreenshot(const std::string& pngPath);
     DisplayObject* objectAt(float stageX, float stageY);

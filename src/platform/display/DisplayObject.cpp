@@ -368,8 +368,9 @@ Rect DisplayObjectContainer::childrenBounds(int count) const {
     bool any = false;
     for (int i = 0; i < count && i < numChildren(); ++i) {
         const DisplayObject* c = children_[i].get();
-        if (c == mask_.get()) continue;
+        if (c == mask_.get() || !c->isDrawn()) continue;
         const Rect b = c->getBounds(this);
+        if (b.width == 0 && b.height == 0) continue;  // an empty container, which draws nothing
         r = any ? unite(r, b) : b;
         any = true;
     }

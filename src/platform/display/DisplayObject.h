@@ -205,7 +205,7 @@ public:
 
     // For renderers: what they keep of that picture between frames (null: none yet), how many
     // children from the bottom it holds now (0: none), whether those children are still as
-    // they were at a change stamp, and the union of their bounds.
+    // they were at a change stamp, and the union of the bounds of those that draw.
     RenderCache* renderCache() const { return renderCache_.get(); }
     void setRenderCache(std::unique_ptr<RenderCache> cache);
     int cachedChildren() const;

@@ -94,7 +94,7 @@ DrawList::Command DrawList::start(Kind kind, SDL_BlendMode blend, const SDL_Rect
 }
 
 void DrawList::copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend,
-                    SDL_Color mod, const SDL_Rect* clip) {
+                    SDL_Color mod, const SDL_Rect* clip, bool nearest) {
     Command c = start(Kind::COPY, blend, clip, dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
     if (empty(c.bounds)) return;
     c.texture = texture;
@@ -102,6 +102,7 @@ void DrawList::copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& src,
     c.src = src;
     c.dst = dst;
     c.color = mod;
+    c.nearest = nearest && c.scaled();
     commands_.push_back(c);
 }
 
@@ -162,6 +163,7 @@ void DrawList::execute(SDL_Renderer* r, const std::vector<SDL_Rect>* only) const
                     SDL_SetTextureBlendMode(c.texture, c.blend);
                     SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
                     SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                    if (c.scaled()) SDL_SetTextureScaleMode(c.texture, c.nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
                     SDL_RenderCopyF(r, c.texture, &c.src, &c.dst);
                     break;
                 case Kind::GEOMETRY:
@@ -193,7 +195,7 @@ bool DrawList::same(const Command& a, const DrawList& other, const Command& b) c
     if (a.clipped && !sameRect(a.clip, b.clip)) return false;
     switch (a.kind) {
         case Kind::COPY:
-            return sameRect(a.src, b.src) && std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0;
+            return sameRect(a.src, b.src) && std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0 && a.nearest == b.nearest;
         case Kind::FILL:
             return std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0;
         case Kind::GEOMETRY:

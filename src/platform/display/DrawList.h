@@ -24,6 +24,7 @@ public:
         SDL_FRect dst{0, 0, 0, 0};       // a copy's or fill's target rectangle
         uint32_t first = 0, count = 0, firstIndex = 0, indexCount = 0;  // a geometry's vertices
         SDL_Rect bounds{0, 0, 0, 0};     // every target pixel it may touch
+        bool nearest = false;            // a scaled copy sampled without filtering
         bool scaled() const { return static_cast<float>(src.w) != dst.w || static_cast<float>(src.h) != dst.h; }
     };
 
@@ -36,7 +37,7 @@ public:
 
     // `clip` null: the whole target.
     void copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& src, const SDL_FRect& dst, SDL_BlendMode blend,
-              SDL_Color mod, const SDL_Rect* clip);
+              SDL_Color mod, const SDL_Rect* clip, bool nearest = false);
     void geometry(SDL_Texture* texture, uint64_t version, const SDL_Vertex* vertices, int numVertices, const int* indices,
                   int numIndices, SDL_BlendMode blend, const SDL_Rect* clip);
     void fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend, const SDL_Rect* clip);

@@ -17,6 +17,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height, floa
     t->bitmap_ = std::make_shared<BitmapData>(pw, ph, 0);
     t->region_ = {0, 0, static_cast<float>(pw), static_cast<float>(ph)};
     t->data_ = std::make_shared<TextureData>(t->bitmap_, true);
+    t->data_->willChangeInPlace();
     return t;
 }
 
@@ -55,6 +56,7 @@ void RenderTexture::upload() {
     if (data_) data_->markDirty();
     invertedStrong_.reset();
     tinted_.reset();
+    mirrored_.reset();
     pixelsChanged();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/PictureJob.h"
 #include "platform/display/TextureData.h"
 
 namespace platform {
@@ -59,9 +60,22 @@ bool opaqueTiles(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& sr
 
 }  // namespace
 
+// What a picture is drawn for: its children as they were at a change stamp, at a place on the
+// target, and the frame's look then.
+struct DrawnFor {
+    uint64_t stamp = 0, generation = 0;
+    int count = 0;
+    Matrix matrix;
+    SDL_Rect area{0, 0, 0, 0};
+    bool onBlack = false, inverted = false;
+};
+
 // The kept picture of a cached container and what it was drawn for.
 class SdlRenderCache : public RenderCache {
 public:
+    ~SdlRenderCache() override {
+        if (whole) picture.handBack();
+    }
     TargetTexture picture;
     bool drawn = false;
     int count = 0;        // children from the bottom it shows
@@ -73,7 +87,23 @@ public:
     bool inverted = false;
     bool onBlack = false;  // drawn as the first thing on a cleared target
     bool opaque = false;
+    bool whole = false;    // holds the children whole at the matrix's scale, placed by its translation
+    bool changing = false;  // the children changed the frame before
     uint64_t generation = 0;
+    // The picture being drawn off the main thread, and what for.
+    std::shared_ptr<PictureJob> job;
+    DrawnFor jobFor;
+
+    void adopt(const DrawnFor& d) {
+        stamp = d.stamp;
+        count = d.count;
+        matrix = d.matrix;
+        area = d.area;
+        onBlack = d.onBlack;
+        inverted = d.inverted;
+        generation = d.generation;
+        drawn = true;
+    }
     // What the last frame asked for, kept or not: a picture is made only of what stood still.
     bool seen = false;
     int seenCount = 0;
@@ -85,9 +115,12 @@ public:
 SdlRenderSupport::SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {
     SDL_RendererInfo info{};
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (renderer && info.max_texture_width > 0 && info.max_texture_height > 0)
+        maxSide_ = std::min(info.max_texture_width, info.max_texture_height);
 }
 
 SdlRenderSupport::~SdlRenderSupport() {
+    PictureJob::finishAll();
     for (Solid& s : solids_)
         if (s.texture) SDL_DestroyTexture(s.texture);
     for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
@@ -99,15 +132,30 @@ void SdlRenderSupport::beginFrame() {
     ++frame_;
 }
 
+bool SdlRenderSupport::finishInFrame_ = false;
+
+void SdlRenderSupport::finishPicturesInFrame(bool finish) { finishInFrame_ = finish; }
+
+void SdlRenderSupport::noteSource(const TextureData& data, const TextureData::Tile& tile) {
+    if (!sources_) return;
+    const Uint32 opaqueFormat = TextureData::opaqueFormat();
+    sources_->push_back(Source{tile.texture, data.changesInPlace() ? nullptr : data.pixels(), tile.rect,
+                               tile.opaque && opaqueFormat ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)});
+}
+
 SdlRenderSupport* SdlRenderSupport::overlay() { return overlaySupport; }
 void SdlRenderSupport::setOverlay(SdlRenderSupport* s) { overlaySupport = s; }
 
-void SdlRenderSupport::begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear) {
+void SdlRenderSupport::begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear,
+                             bool finishPictures) {
+    PictureJob::letGoOfFinished();
+    finishHere_ = finishPictures || finishInFrame_;
     list_ = &list;
     resetMatrix(base);
     invertDepth_ = 0;
     tw_ = targetWidth;
     th_ = targetHeight;
+    originX_ = originY_ = 0;
     clips_.clear();
     clipEmpty_ = false;
     first_ = clear ? FirstDraw::CLEAR : FirstDraw::NONE;
@@ -178,14 +226,22 @@ bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, int count, 
         fx0 = std::min(fx0, q.x); fx1 = std::max(fx1, q.x);
         fy0 = std::min(fy0, q.y); fy1 = std::max(fy1, q.y);
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(fx0))), y0 = std::max(0, static_cast<int>(std::floor(fy0)));
-    const int x1 = std::min(tw_, static_cast<int>(std::ceil(fx1))), y1 = std::min(th_, static_cast<int>(std::ceil(fy1)));
+    // Kept whole, the picture is as large as a copy of it is drawn: at whole pixels, its size cut
+    // to whole pixels too.
+    const SDL_Rect whole{static_cast<int>(snap(fx0)), static_cast<int>(snap(fy0)), std::max(1, static_cast<int>(fx1 - fx0)),
+                         std::max(1, static_cast<int>(fy1 - fy0))};
+    if (container.cachesAsPicture() && m.b == 0 && m.c == 0 && keepsWhole(whole))
+        return drawWhole(container, *cache, count, m, whole, unchanged);
+    cache->whole = false;
+    const int x0 = std::max(originX_, static_cast<int>(std::floor(fx0))), y0 = std::max(originY_, static_cast<int>(std::floor(fy0)));
+    const int x1 = std::min(originX_ + tw_, static_cast<int>(std::ceil(fx1)));
+    const int y1 = std::min(originY_ + th_, static_cast<int>(std::ceil(fy1)));
     if (x1 <= x0 || y1 <= y0) return true;  // nothing of them on the target
     const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
 
     // Nothing drawn yet on a target to be cleared: what the children leave uncovered is black.
     const bool onBlack = first_ == FirstDraw::CLEAR;
-    bool current = unchanged && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
+    bool current = unchanged && cache->picture.texture() && cache->matrix == m && sameRect(cache->area, area) && cache->tw == tw_ &&
                    cache->th == th_ && cache->inverted == inverted() && cache->onBlack == onBlack &&
                    cache->generation == DisplayObject::redrawGeneration();
     // The picture is made anew only once what it shows stood still since the last frame: while
@@ -193,101 +249,287 @@ bool SdlRenderSupport::drawCached(DisplayObjectContainer& container, int count, 
     // and then only where the frame changed.
     const bool stoodStill = cache->seen && cache->seenCount == count && cache->seenMatrix == m &&
                             sameRect(cache->seenArea, area) && container.childrenUnchangedSince(cache->seenStamp, count);
-    cache->seen = true;
-    cache->seenCount = count;
-    cache->seenStamp = DisplayObject::changeClock();
-    cache->seenMatrix = m;
-    cache->seenArea = area;
+    noteSeen(*cache, count, m, area);
     if (!current && !stoodStill) return false;
+    if (!current && !makePicture(container, *cache, count, m, area, onBlack)) return false;
+    return showPicture(*cache, area);
+}
 
+bool SdlRenderSupport::keepsWhole(const SDL_Rect& whole) const {
+    // Kept whole up to a few screens of pixels; beyond that only the part on the target is kept.
+    const long long pixels = static_cast<long long>(whole.w) * whole.h;
+    return whole.w > 0 && whole.h > 0 && pixels <= 4LL * tw_ * th_ && whole.w <= maxSide_ && whole.h <= maxSide_;
+}
+
+void SdlRenderSupport::noteSeen(SdlRenderCache& cache, int count, const Matrix& m, const SDL_Rect& area) {
+    cache.seen = true;
+    cache.seenCount = count;
+    cache.seenStamp = DisplayObject::changeClock();
+    cache.seenMatrix = m;
+    cache.seenArea = area;
+}
+
+bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
+                                 const SDL_Rect& whole, bool unchanged) {
+    const bool onBlack = first_ == FirstDraw::CLEAR;
+    const bool current = unchanged && cache.drawn && cache.whole && cache.picture.texture() && cache.matrix.a == m.a &&
+                         cache.matrix.d == m.d &&
+                         cache.inverted == inverted() && cache.onBlack == onBlack &&
+                         cache.generation == DisplayObject::redrawGeneration();
+    // Moved since the picture was made: by whole pixels it is the same picture, a copy of which
+    // is what the children would draw there.
+    const float dx = m.tx - cache.matrix.tx, dy = m.ty - cache.matrix.ty;
+    const float rx = std::round(dx), ry = std::round(dy);
+    const bool onPixels = std::fabs(dx - rx) < 1e-3f && std::fabs(dy - ry) < 1e-3f;
+    const bool moving = !(cache.seenMatrix == m);
+    const bool zooming = cache.seen && (cache.seenMatrix.a != m.a || cache.seenMatrix.d != m.d);
+    const bool childrenStill = cache.seen && cache.seenCount == count && container.childrenUnchangedSince(cache.seenStamp, count);
+    noteSeen(cache, count, m, whole);
+    // Off whole pixels the copy is the nearest one while it moves, and drawn exactly once it
+    // stops; that next frame is asked for, since nothing else may change then.
+    if (current && (onPixels || moving)) {
+        if (!onPixels) container.setNeedsRedraw();
+        return showPicture(cache, {cache.area.x + static_cast<int>(rx), cache.area.y + static_cast<int>(ry), cache.area.w, cache.area.h});
+    }
+    if (cache.job) {
+        const DrawnFor& f = cache.jobFor;
+        const bool fits = f.count == count && container.childrenUnchangedSince(f.stamp, count) && f.matrix.a == m.a &&
+                          f.matrix.d == m.d && f.onBlack == onBlack && f.inverted == inverted() &&
+                          f.generation == DisplayObject::redrawGeneration();
+        if (fits && (cache.job->done() || finishHere_ || savedDepth_ > 0)) {
+            if (takeJob(cache)) return showPicture(cache, placedNow(cache, m));
+        } else if (fits) {
+            return drawQuickly(container, cache, count, m);
+        }
+        cache.job.reset();  // what it draws is no longer what shows; it runs out on its own
+    }
+    if (zooming) return drawQuickly(container, cache, count, m);
+    if (!childrenStill) {
+        // Changed at once (a find) the scene draws quickly for the frame or two until its new
+        // picture; changing every frame (a wiggle) it draws as usual.
+        const bool once = !cache.changing && cache.whole && cache.drawn && software_;
+        cache.changing = true;
+        return once ? drawQuickly(container, cache, count, m) : false;
+    }
+    cache.changing = false;
+    if (auto job = pictureJob(container, count, whole, m, onBlack)) {
+        cache.job = std::move(job);
+        cache.jobFor = drawnFor(count, m, whole, onBlack);
+        if (finishHere_ && takeJob(cache)) return showPicture(cache, whole);
+        return drawQuickly(container, cache, count, m);
+    }
+    cache.whole = true;
+    if (!makePicture(container, cache, count, m, whole, onBlack)) return false;
+    return showPicture(cache, whole);
+}
+
+SDL_Rect SdlRenderSupport::placedNow(const SdlRenderCache& cache, const Matrix& m) {
+    const int dx = static_cast<int>(std::round(m.tx - cache.matrix.tx)), dy = static_cast<int>(std::round(m.ty - cache.matrix.ty));
+    return {cache.area.x + dx, cache.area.y + dy, cache.area.w, cache.area.h};
+}
+
+bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m) {
+    // The zoom moves, or its picture is still being drawn: the scene draws quickly, unfiltered
+    // and cut to what shows, from the picture of its last zoom while that still shows it, and the
+    // next frame is asked for, when the new picture may be ready.
+    container.setNeedsRedraw();
+    quick_ = true;
+    const bool onBlack = first_ == FirstDraw::CLEAR;
+    if (cache.whole && cache.drawn && cache.opaque && cache.picture.texture() && cache.count == count &&
+        container.childrenUnchangedSince(cache.stamp, count) &&
+        cache.inverted == inverted() && cache.onBlack == onBlack && cache.generation == DisplayObject::redrawGeneration()) {
+        const float kx = m.a / cache.matrix.a, ky = m.d / cache.matrix.d;
+        SDL_Rect src{0, 0, cache.area.w, cache.area.h};
+        SDL_FRect dst{placeX(m.tx + kx * (static_cast<float>(cache.area.x) - cache.matrix.tx)),
+                      placeY(m.ty + ky * (static_cast<float>(cache.area.y) - cache.matrix.ty)),
+                      kx * static_cast<float>(cache.area.w), ky * static_cast<float>(cache.area.h)};
+        if (cutToShown(src, dst)) {
+            const SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+            if (!clipEmpty_ && beforeDraw(&covered))
+                list_->copy(cache.picture.texture(), cache.picture.version(), src, dst, SDL_BLENDMODE_NONE,
+                            SDL_Color{255, 255, 255, 255}, clip(), true);
+        }
+    } else {
+        container.renderChildren(*this, 1.0f, 0, count);
+    }
+    quick_ = false;
+    return true;
+}
+
+bool SdlRenderSupport::makePicture(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
+                                   const SDL_Rect& area, bool onBlack) {
     const Uint32 opaqueFormat = TextureData::opaqueFormat();
     const Uint32 format = opaqueFormat ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     bool made = false;
-    SDL_Texture* picture = cache->picture.get(r_, area.w, area.h, format, made);
-    if (!picture) return false;
-    current = current && !made;
-    if (!current) {
-        // Stamped before drawing: a change made while it draws is taken up next frame.
-        cache->stamp = DisplayObject::changeClock();
-        cache->count = count;
-        cache->drawn = true;
-        renderIntoCache(container, count, cache->picture, area, m, onBlack);
-        cache->onBlack = onBlack;
-        cache->matrix = m;
-        cache->area = area;
-        cache->tw = tw_;
-        cache->th = th_;
-        cache->inverted = inverted();
-        cache->generation = DisplayObject::redrawGeneration();
-        cache->opaque = lastCacheOpaque_;
-    }
-    if (!cache->opaque) return false;
-    if (clipEmpty_ || !beforeDraw(&area)) return true;
-    const SDL_FRect dst{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
-                        static_cast<float>(area.h)};
-    list_->copy(picture, cache->picture.version(), SDL_Rect{0, 0, area.w, area.h}, dst, SDL_BLENDMODE_NONE,
-                SDL_Color{255, 255, 255, 255}, clip());
+    if (!(cache.whole ? cache.picture.getAtLeast(r_, area.w, area.h, format, made)
+                      : cache.picture.get(r_, area.w, area.h, format, made)))
+        return false;
+    const DrawnFor d = drawnFor(count, m, area, onBlack);
+    renderIntoCache(container, count, cache.picture, area, m, onBlack);
+    cache.adopt(d);
+    cache.tw = tw_;
+    cache.th = th_;
+    cache.opaque = lastCacheOpaque_;
+    return true;
+}
+
+DrawnFor SdlRenderSupport::drawnFor(int count, const Matrix& m, const SDL_Rect& area, bool onBlack) const {
+    // Stamped before drawing: a change made while it draws is taken up by the next picture.
+    return DrawnFor{DisplayObject::changeClock(), DisplayObject::redrawGeneration(), count, m, area, onBlack, inverted()};
+}
+
+bool SdlRenderSupport::showPicture(SdlRenderCache& cache, const SDL_Rect& placed) {
+    if (!cache.opaque) return false;
+    const SDL_Rect at{placed.x - originX_, placed.y - originY_, placed.w, placed.h};
+    SDL_Rect shown;
+    const SDL_Rect target{0, 0, tw_, th_};
+    if (!SDL_IntersectRect(&at, &target, &shown)) return true;  // nothing of it on the target
+    if (clipEmpty_ || !beforeDraw(&shown)) return true;
+    const SDL_FRect dst{static_cast<float>(shown.x), static_cast<float>(shown.y), static_cast<float>(shown.w),
+                        static_cast<float>(shown.h)};
+    list_->copy(cache.picture.texture(), cache.picture.version(), SDL_Rect{shown.x - at.x, shown.y - at.y, shown.w, shown.h},
+                dst, SDL_BLENDMODE_NONE, SDL_Color{255, 255, 255, 255}, clip());
     return true;
 }
 
 void SdlRenderSupport::renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture,
                                        const SDL_Rect& area, const Matrix& m, bool onBlack) {
-    // The pass under way waits aside while the picture is drawn.
+    // Recorded into the list of the pass set aside, which waits while the picture is drawn.
+    if (savedDepth_ >= static_cast<int>(saved_.size())) saved_.emplace_back();
+    DrawList& into = saved_[savedDepth_].own;
+    lastCacheOpaque_ = recordPicture(container, count, area, m, onBlack, into, nullptr);
+    if (!lastCacheOpaque_) return;
+    // Drawn at once: the frame's own list is only run once it is complete.
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_Texture* target = picture.texture(); target && SDL_SetRenderTarget(r_, target) == 0) {
+        into.execute(r_);
+        picture.touch();
+        ++cacheRenders_;
+    } else {
+        lastCacheOpaque_ = false;
+    }
+    SDL_SetRenderTarget(r_, previous);
+}
+
+bool SdlRenderSupport::recordPicture(DisplayObjectContainer& container, int count, const SDL_Rect& area, const Matrix& m,
+                                     bool onBlack, DrawList& into, std::vector<Source>* sources) {
+    // The pass under way waits aside while the picture's draws are recorded.
     if (savedDepth_ >= static_cast<int>(saved_.size())) saved_.emplace_back();
     Pass& aside = saved_[savedDepth_++];
     aside.matrices.swap(matrices_);
     aside.clips.swap(clips_);
     aside.tw = tw_;
     aside.th = th_;
+    aside.originX = originX_;
+    aside.originY = originY_;
     aside.clipEmpty = clipEmpty_;
     aside.first = first_;
     aside.abandoned = abandoned_;
     aside.list = list_;
-    DrawList& into = aside.own;
+    aside.sources = sources_;
     into.reset(area.w, area.h);
     list_ = &into;
+    sources_ = sources;
+    if (sources) sources->clear();
 
-    Matrix shift;
-    shift.tx = static_cast<float>(-area.x);
-    shift.ty = static_cast<float>(-area.y);
-    matrices_.assign(1, shift * m);
+    // The transforms stay those of the stage's target; where the draws land is moved by whole
+    // pixels only, so that the picture holds what the children draw on the target.
+    matrices_.assign(1, m);
     clips_.clear();
     tw_ = area.w;
     th_ = area.h;
+    originX_ = area.x;
+    originY_ = area.y;
     clipEmpty_ = false;
     first_ = onBlack ? FirstDraw::CLEAR : FirstDraw::CACHE;
     abandoned_ = false;
     container.renderChildren(*this, 1.0f, 0, count);
     if (first_ == FirstDraw::CLEAR) clearAround(SDL_Rect{0, 0, 0, 0});
-    lastCacheOpaque_ = !abandoned_ && first_ != FirstDraw::CACHE;
-    if (lastCacheOpaque_) {
-        // Drawn at once: the frame's own list is only run once it is complete.
-        SDL_Texture* previous = SDL_GetRenderTarget(r_);
-        if (SDL_Texture* target = picture.texture(); target && SDL_SetRenderTarget(r_, target) == 0) {
-            into.execute(r_);
-            picture.touch();
-            ++cacheRenders_;
-        } else {
-            lastCacheOpaque_ = false;
-        }
-        SDL_SetRenderTarget(r_, previous);
-    }
+    const bool opaque = !abandoned_ && first_ != FirstDraw::CACHE;
 
     Pass& back = saved_[--savedDepth_];
     list_ = back.list;
+    sources_ = back.sources;
     matrices_.swap(back.matrices);
     clips_.swap(back.clips);
     tw_ = back.tw;
     th_ = back.th;
+    originX_ = back.originX;
+    originY_ = back.originY;
     clipEmpty_ = back.clipEmpty;
     first_ = back.first;
     abandoned_ = back.abandoned;
+    return opaque;
+}
+
+std::shared_ptr<PictureJob> SdlRenderSupport::pictureJob(DisplayObjectContainer& container, int count, const SDL_Rect& area,
+                                                         const Matrix& m, bool onBlack) {
+    const Uint32 format = TextureData::opaqueFormat();
+    if (!software_ || !format || savedDepth_ > 0) return nullptr;
+    if (!recordPicture(container, count, area, m, onBlack, jobList_, &jobSources_)) return nullptr;
+    // Every draw must be one the job can do, and every copy must read pixels kept in memory.
+    std::vector<PictureJob::Piece> pieces;
+    pieces.reserve(jobList_.size());
+    std::size_t next = 0;
+    for (const DrawList::Command& c : jobList_.commands()) {
+        if (!PictureJob::drawable(c, area.w, area.h)) return nullptr;
+        PictureJob::Piece piece;
+        piece.command = c;
+        if (c.kind == DrawList::Kind::COPY) {
+            if (next >= jobSources_.size() || jobSources_[next].texture != c.texture || !jobSources_[next].pixels) return nullptr;
+            const Source& from = jobSources_[next++];
+            piece.from = {from.at.x + c.src.x, from.at.y + c.src.y, c.src.w, c.src.h};
+            if (piece.from.x < 0 || piece.from.y < 0 || piece.from.x + piece.from.w > from.pixels->width() ||
+                piece.from.y + piece.from.h > from.pixels->height())
+                return nullptr;
+            piece.pixels = from.pixels;
+            piece.format = from.format;
+        }
+        pieces.push_back(std::move(piece));
+    }
+    auto job = std::make_shared<PictureJob>(std::move(pieces), area.w, area.h, format);
+    PictureJob::keepRunning(job);
+    return job;
+}
+
+bool SdlRenderSupport::takeJob(SdlRenderCache& cache) {
+    std::shared_ptr<PictureJob> job = std::move(cache.job);
+    bool made = false;
+    const SDL_Rect all{0, 0, job->width(), job->height()};
+    if (!job->finish() || !cache.picture.getAtLeast(r_, all.w, all.h, TextureData::opaqueFormat(), made) ||
+        SDL_UpdateTexture(cache.picture.texture(), &all, job->pixels().data(), all.w * 4) != 0)
+        return false;
+    cache.picture.touch();
+    ++cacheRenders_;
+    cache.adopt(cache.jobFor);
+    cache.tw = tw_;
+    cache.th = th_;
+    cache.opaque = cache.whole = true;
+    return true;
 }
 
 void SdlRenderSupport::quadCorners(float w, float h, SDL_Vertex* v) const {
     const Matrix& m = matrix();
     Point p[4] = {m.transform({0, 0}), m.transform({w, 0}), m.transform({0, h}), m.transform({w, h})};
-    for (int i = 0; i < 4; ++i) v[i].position = {p[i].x, p[i].y};
+    for (int i = 0; i < 4; ++i) v[i].position = {placeX(p[i].x), placeY(p[i].y)};
+}
+
+bool SdlRenderSupport::cutToShown(SDL_Rect& src, SDL_FRect& dst) const {
+    const SDL_Rect shown = currentClip();
+    const float x0 = std::max(dst.x, static_cast<float>(shown.x)), x1 = std::min(dst.x + dst.w, static_cast<float>(shown.x + shown.w));
+    const float y0 = std::max(dst.y, static_cast<float>(shown.y)), y1 = std::min(dst.y + dst.h, static_cast<float>(shown.y + shown.h));
+    if (x1 <= x0 || y1 <= y0) return false;
+    // Whole source pixels covering what shows.
+    const float sx = dst.w / static_cast<float>(src.w), sy = dst.h / static_cast<float>(src.h);
+    const int u0 = std::max(src.x, src.x + static_cast<int>(std::floor((x0 - dst.x) / sx)));
+    const int u1 = std::min(src.x + src.w, src.x + static_cast<int>(std::ceil((x1 - dst.x) / sx)));
+    const int v0 = std::max(src.y, src.y + static_cast<int>(std::floor((y0 - dst.y) / sy)));
+    const int v1 = std::min(src.y + src.h, src.y + static_cast<int>(std::ceil((y1 - dst.y) / sy)));
+    if (u1 <= u0 || v1 <= v0) return false;
+    dst = {snap(dst.x + static_cast<float>(u0 - src.x) * sx), snap(dst.y + static_cast<float>(v0 - src.y) * sy),
+           static_cast<float>(u1 - u0) * sx, static_cast<float>(v1 - v0) * sy};
+    src = {u0, v0, u1 - u0, v1 - v0};
+    return true;
 }
 
 void SdlRenderSupport::drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
@@ -323,13 +565,32 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
     const SDL_BlendMode mode = sdlBlend(blend);
     const Matrix& m = matrix();
     bool rectUv = uv[0].x == uv[2].x && uv[1].x == uv[3].x && uv[0].y == uv[1].y && uv[2].y == uv[3].y;
-    if (m.b == 0 && m.c == 0 && rectUv && m.a > 0 && m.d > 0 && uv[1].x > uv[0].x && uv[2].y > uv[0].y) {
+    const bool upright = m.b == 0 && m.c == 0 && rectUv && m.d > 0 && uv[1].x > uv[0].x && uv[2].y > uv[0].y;
+    if (software_ && upright && m.a < 0 && !dynamic_cast<const RenderTexture*>(texture.root().get())) {
+        // The software renderer draws a mirrored quad triangle by triangle, unfiltered and many
+        // times slower than a copy: a picture drawn mirrored draws from a copy mirrored once.
+        if (const TexturePtr mirrored = const_cast<Texture&>(texture).mirroredCopy()) {
+            const Matrix drawn = m;
+            Matrix plain = m;
+            plain.a = -m.a;
+            plain.tx = m.tx + m.a * w;
+            matrices_.back() = plain;
+            drawResolved(*mirrored, w, h, {Point{1 - uv[1].x, uv[1].y}, {1 - uv[0].x, uv[0].y}, {1 - uv[3].x, uv[3].y},
+                                           {1 - uv[2].x, uv[2].y}},
+                         tint, alpha, blend);
+            matrices_.back() = drawn;
+            return;
+        }
+    }
+    if (upright && m.a > 0) {
         SDL_Rect src{static_cast<int>(std::lround(reg.x + uv[0].x * reg.width)),
                      static_cast<int>(std::lround(reg.y + uv[0].y * reg.height)), 0, 0};
         src.w = static_cast<int>(std::lround(reg.x + uv[1].x * reg.width)) - src.x;
         src.h = static_cast<int>(std::lround(reg.y + uv[2].y * reg.height)) - src.y;
         if (src.w <= 0 || src.h <= 0) return;
-        SDL_FRect dst{m.tx, m.ty, w * m.a, h * m.d};
+        SDL_FRect dst{placeX(m.tx), placeY(m.ty), w * m.a, h * m.d};
+        const bool nearest = quick_ && (static_cast<float>(src.w) != dst.w || static_cast<float>(src.h) != dst.h);
+        if (nearest && !cutToShown(src, dst)) return;
         // An opaque picture drawn whole replaces what is under it: a copy without blending
         // gives the same pixels for less.
         const bool inHome = home && (whole || contains(home->rect, src));
@@ -339,16 +600,20 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
         const SDL_BlendMode copyMode = opaque ? SDL_BLENDMODE_NONE : mode;
         if (inHome) {
             if (!home->texture) return;
-            const SDL_Rect filled = filledPixels(dst);
+            // The software renderer puts a copy at its corner and size cut to whole pixels.
+            const SDL_Rect filled = software_ ? SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                                         static_cast<int>(dst.h)}
+                                              : filledPixels(dst);
             if (!beforeDraw(opaque ? &filled : nullptr)) return;
             SDL_Rect local{src.x - home->rect.x, src.y - home->rect.y, src.w, src.h};
-            list_->copy(home->texture, home->version, local, dst, copyMode, c, clip());
+            list_->copy(home->texture, home->version, local, dst, copyMode, c, clip(), nearest);
+            noteSource(*data, *home);
             return;
         }
         // The pieces land on whole pixels (see copyTiled).
         const SDL_Rect filled{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
         if (!beforeDraw(opaque ? &filled : nullptr)) return;
-        copyTiled(tiles, src, dst, c, copyMode);
+        copyTiled(*data, tiles, src, dst, c, copyMode);
         return;
     }
     if (!beforeDraw(nullptr)) return;
@@ -372,12 +637,12 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
     list_->geometry(home->texture, home->version, v, 4, QUAD_INDICES, 6, mode, clip());
 }
 
-void SdlRenderSupport::copyTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src, const SDL_FRect& dst,
-                                 SDL_Color c, SDL_BlendMode mode) {
+void SdlRenderSupport::copyTiled(const TextureData& data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
+                                 const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode) {
     // Across tiles: the renderer places a copy at whole pixels (it truncates the float rectangle),
     // so work out the whole rectangle once and give each piece its share of it. Unscaled, every
     // piece lands exactly where its pixels would have gone; scaled, the pieces still meet.
-    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
+    const int dx = static_cast<int>(std::floor(dst.x)), dy = static_cast<int>(std::floor(dst.y));
     const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
     if (dw <= 0 || dh <= 0) return;
     auto edgeX = [&](int s) { return dx + static_cast<int>(std::floor(static_cast<double>(s - src.x) * dw / src.w + 0.5)); };
@@ -393,6 +658,7 @@ void SdlRenderSupport::copyTiled(const std::vector<TextureData::Tile>& tiles, co
         SDL_FRect to{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
                      static_cast<float>(y1 - y0)};
         list_->copy(t.texture, t.version, local, to, mode, c, clip());
+        noteSource(data, t);
     }
 }
 
@@ -487,7 +753,7 @@ void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, Ble
     const Matrix& m = matrix();
     if (m.b == 0 && m.c == 0) {
         float x0 = m.tx, x1 = m.tx + w * m.a, y0 = m.ty, y1 = m.ty + h * m.d;
-        SDL_FRect rect{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_FRect rect{placeX(std::min(x0, x1)), placeY(std::min(y0, y1)), std::fabs(x1 - x0), std::fabs(y1 - y0)};
         const bool opaque = blend == BlendMode::NONE || (blend == BlendMode::NORMAL && c.a == 255);
         const SDL_Rect filled = filledPixels(rect);
         if (!beforeDraw(opaque ? &filled : nullptr)) return;
@@ -559,8 +825,8 @@ void SdlRenderSupport::pushClipRect(const Rect& local) {
         x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
         y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
     }
-    int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
-    int ix1 = static_cast<int>(std::lround(x1)), iy1 = static_cast<int>(std::lround(y1));
+    int ix0 = static_cast<int>(std::lround(x0)) - originX_, iy0 = static_cast<int>(std::lround(y0)) - originY_;
+    int ix1 = static_cast<int>(std::lround(x1)) - originX_, iy1 = static_cast<int>(std::lround(y1)) - originY_;
     SDL_Rect outer = clips_.empty() ? SDL_Rect{0, 0, tw_, th_} : clips_.back();
     ix0 = std::max(ix0, outer.x);
     iy0 = std::max(iy0, outer.y);

@@ -1,7 +1,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <cmath>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/display/DrawList.h"
@@ -9,6 +11,10 @@
 #include "platform/display/TextureData.h"
 
 namespace platform {
+
+class SdlRenderCache;
+class PictureJob;
+struct DrawnFor;
 
 // Draws the display list with an SDL renderer: plain copies where the quad stays axis-aligned,
 // SDL_RenderGeometry for rotated, skewed, mirrored or re-mapped quads. Clip rectangles and
@@ -18,7 +24,9 @@ namespace platform {
 // A pass clears its target to black only where its first draw leaves it showing (the opaque
 // picture under a scene covers most of it). Opaque pictures drawn whole are copied without
 // blending. Containers that cache their picture are drawn into a target texture of their own,
-// kept while nothing in them changes and they stay where they are on the target.
+// kept while nothing in them changes and they stay where they are on the target; a container
+// kept whole (a zoomed scene) is kept at its scale wherever it moves by whole pixels, and on the
+// software renderer the picture of a new scale is drawn off the main thread.
 class SdlRenderSupport : public RenderSupport {
 public:
     explicit SdlRenderSupport(SDL_Renderer* renderer);
@@ -31,8 +39,10 @@ public:
     void beginFrame();
     // Starts a pass that records its draws into `list`, for a target of the given pixel size with
     // `base` as the stage transform; `clear` clears the target to black first (the overlay pass
-    // draws over what is there). Cached pictures made on the way are drawn at once.
-    void begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear = true);
+    // draws over what is there). Cached pictures made on the way are drawn at once; with
+    // `finishPictures`, also those drawn off the main thread (a read-back of the stage).
+    void begin(DrawList& list, const Matrix& base, int targetWidth, int targetHeight, bool clear = true,
+               bool finishPictures = false);
     void end();
 
     void drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
@@ -46,6 +56,11 @@ public:
 
     // How many cached pictures were drawn anew since the support was made (tests).
     int cacheRenders() const { return cacheRenders_; }
+    // A zoomed scene's picture is drawn off the main thread; meanwhile the frames draw the scene
+    // as they can. With `finish` every frame that starts one waits for it (tests: frames then come
+    // out the same however busy the machine is). Pictures for reading the stage back are always
+    // waited for.
+    static void finishPicturesInFrame(bool finish);
 
     // The support of the overlay pass, for drawing in native pixels (null outside it).
     static SdlRenderSupport* overlay();
@@ -54,15 +69,24 @@ public:
 private:
     // What the first draw of a pass still has to settle.
     enum class FirstDraw { NONE, CLEAR, CACHE };
+    // The pixels a recorded copy reads: its texture's tile, at `at` in the root's pixels.
+    struct Source {
+        SDL_Texture* texture = nullptr;
+        BitmapDataPtr pixels;
+        SDL_Rect at{0, 0, 0, 0};
+        Uint32 format = 0;
+    };
     // The state of a pass, kept aside while a cached picture is drawn in between.
     struct Pass {
         std::vector<Matrix> matrices;
         std::vector<SDL_Rect> clips;
         int tw = 0, th = 0;
+        int originX = 0, originY = 0;
         bool clipEmpty = false;
         FirstDraw first = FirstDraw::NONE;
         bool abandoned = false;
         DrawList* list = nullptr;
+        std::vector<Source>* sources = nullptr;
         DrawList own;  // the draws of the picture made while this pass waits
     };
 
@@ -70,8 +94,8 @@ private:
     void drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
                       float alpha, BlendMode blend);
     // An axis-aligned copy of `src` (root pixels) to `dst`, split over the tiles it covers.
-    void copyTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
-                   SDL_BlendMode blend);
+    void copyTiled(const TextureData& data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
+                   const SDL_FRect& dst, SDL_Color c, SDL_BlendMode blend);
     // A quad with corner positions `v` and texture coordinates `texel` (root pixels), split over
     // the tiles it covers.
     void geometryTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Vertex* v, const SDL_FPoint* texel,
@@ -85,6 +109,45 @@ private:
     // whether the picture came out opaque.
     void renderIntoCache(DisplayObjectContainer& container, int count, TargetTexture& picture, const SDL_Rect& area,
                          const Matrix& m, bool onBlack);
+    // Records the draws of the children's picture for `area` (the stage's target pixels) into
+    // `into`, and what each copy reads into `sources` when given; false when the picture would
+    // not come out opaque.
+    bool recordPicture(DisplayObjectContainer& container, int count, const SDL_Rect& area, const Matrix& m, bool onBlack,
+                       DrawList& into, std::vector<Source>* sources);
+    void noteSource(const TextureData& data, const TextureData::Tile& tile);
+    // Starts drawing the children's picture for `area` off the main thread; null when the
+    // renderer is not the software one or the picture holds draws the job cannot do.
+    std::shared_ptr<PictureJob> pictureJob(DisplayObjectContainer& container, int count, const SDL_Rect& area,
+                                           const Matrix& m, bool onBlack);
+    // Puts the job's picture into the cache's texture; false when it failed.
+    bool takeJob(SdlRenderCache& cache);
+    static SDL_Rect placedNow(const SdlRenderCache& cache, const Matrix& m);
+    bool drawQuickly(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m);
+    // A container kept whole at its scale (a zoomed scene): moving it is a copy of another part
+    // of its picture. `whole`: its bounds on the stage's target, in whole pixels.
+    bool keepsWhole(const SDL_Rect& whole) const;
+    bool drawWhole(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
+                   const SDL_Rect& whole, bool unchanged);
+    void noteSeen(SdlRenderCache& cache, int count, const Matrix& m, const SDL_Rect& area);
+    // Draws the children into the cache's picture for `area` of the target at `m`; false when
+    // no picture can be made.
+    bool makePicture(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
+                     const SDL_Rect& area, bool onBlack);
+    DrawnFor drawnFor(int count, const Matrix& m, const SDL_Rect& area, bool onBlack) const;
+    // Copies the picture placed at `at` (the stage's target pixels) to the target; false when it
+    // is not opaque and the children must draw as usual.
+    bool showPicture(SdlRenderCache& cache, const SDL_Rect& at);
+    // While a zoom moves: a scaled copy is cut to the part that shows and sampled unfiltered.
+    // False when nothing of it shows.
+    bool cutToShown(SDL_Rect& src, SDL_FRect& dst) const;
+    // Where a coordinate on the stage's target lands on the target drawn now (the stage's, or a
+    // kept picture whose corner lies at origin). The software renderer puts a corner at whole
+    // pixels, cutting toward zero, a pixel off left of and above the target: whole pixels are
+    // taken here alike everywhere, so that a picture drawn anywhere holds the same pixels. A value
+    // a hair short of a whole pixel (rounding left by the transforms) counts as that pixel.
+    float snap(float v) const { return software_ ? std::floor(v + 1.0f / 512) : v; }
+    float placeX(float v) const { return snap(v) - static_cast<float>(originX_); }
+    float placeY(float v) const { return snap(v) - static_cast<float>(originY_); }
     void quadCorners(float w, float h, SDL_Vertex* v) const;
     // A translucent rectangle as a copy of a picture of its colour (false: fill it). The software
     // renderer blends one colour at one alpha over a whole copy several times faster than it
@@ -95,6 +158,13 @@ private:
     SDL_Renderer* r_;
     DrawList* list_ = nullptr;
     bool software_ = false;
+    int maxSide_ = 16384;  // the largest texture side the renderer makes
+    bool quick_ = false;   // a zoom is moving: scaled copies are cut and unfiltered
+    std::vector<Source>* sources_ = nullptr;  // while a picture for a job is recorded
+    DrawList jobList_;
+    std::vector<Source> jobSources_;
+    static bool finishInFrame_;
+    bool finishHere_ = false;  // this pass waits for pictures drawn off the main thread
     struct Solid {
         uint32_t rgb = 0;
         SDL_Texture* texture = nullptr;
@@ -108,6 +178,7 @@ private:
     std::vector<SDL_Rect> clips_;
     bool clipEmpty_ = false;
     int tw_ = 0, th_ = 0;
+    int originX_ = 0, originY_ = 0;  // where the target drawn now lies on the stage's target
     FirstDraw first_ = FirstDraw::NONE;
     bool abandoned_ = false;  // a cached picture that turned out not opaque: its draws are skipped
     // Passes put aside, reused so that nesting allocates nothing; a deque, so that a pass keeps

@@ -105,6 +105,7 @@ void Texture::dispose() {
     bitmap_.reset();
     invertedStrong_.reset();
     tinted_.reset();
+    mirrored_.reset();
     root_.reset();  // a sub-texture without root and data counts as disposed
 }
 
@@ -211,6 +212,19 @@ std::shared_ptr<Texture> Texture::tintedCopy(uint32_t rgb) {
     tinted_ = fromBitmap(out, scale_, true);
     tintedRgb_ = rgb;
     return tinted_;
+}
+
+std::shared_ptr<Texture> Texture::mirroredCopy() {
+    if (mirrored_) return mirrored_;
+    BitmapDataPtr src = rootBitmap();
+    if (!src) return nullptr;
+    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
+    const int w = static_cast<int>(std::lround(region_.width)), h = static_cast<int>(std::lround(region_.height));
+    auto out = std::make_shared<BitmapData>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out->setPixel32(w - 1 - x, y, src->getPixel32(x0 + x, y0 + y));
+    mirrored_ = fromBitmap(out, scale_, true);
+    return mirrored_;
 }
 
 // ---- TextureAtlas --------------------------------------------------------------------------------

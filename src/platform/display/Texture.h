@@ -61,6 +61,9 @@ public:
     // always drawn darkened is darkened once. Made when the same colour is asked for twice in a
     // row (a fading tint gets none) and kept for that colour; null when there is none (yet).
     std::shared_ptr<Texture> tintedCopy(uint32_t rgb);
+    // A copy mirrored left to right, kept: a picture always drawn mirrored (the Mirrored scene)
+    // is then drawn as a plain copy. Null when the pixels are not kept.
+    std::shared_ptr<Texture> mirroredCopy();
 
     // Internal, for the renderer.
     TextureData* data() const;
@@ -85,6 +88,7 @@ protected:
     std::weak_ptr<Texture> inverted_;
     std::shared_ptr<Texture> invertedStrong_;
     std::shared_ptr<Texture> tinted_;
+    std::shared_ptr<Texture> mirrored_;
     uint32_t tintedRgb_ = 0, tintAsked_ = 0xFFFFFFFFu;
 };
 using TexturePtr = std::shared_ptr<Texture>;

@@ -67,6 +67,7 @@ TextureData::~TextureData() {
 }
 
 void TextureData::markDirty() {
+    changes_ = true;
     for (Tile& t : tiles_) t.dirty = true;
     for (Tile& t : regions_) t.dirty = true;
     ready_ = false;
@@ -230,6 +231,7 @@ std::size_t TextureData::nextUploadBytes(SDL_Renderer* renderer) const {
 }
 
 bool TextureData::replacePixels(const BitmapData& src) {
+    changes_ = true;
     if (src.width() != w_ || src.height() != h_) return false;
     if (w_ == 0 || h_ == 0) return true;
     const bool onGpu = owner_ && owner_ == renderer() && onMainThread();
@@ -339,6 +341,47 @@ SDL_Texture* TargetTexture::get(SDL_Renderer* renderer, int w, int h, Uint32 for
     version_ = TextureData::nextVersion();
     made = true;
     return texture_;
+}
+
+namespace {
+// The texture of a kept picture whose owner went, for the next one.
+TargetTexture& spareTarget() {
+    static TargetTexture* spare = new TargetTexture;  // never destroyed: released with the renderer
+    return *spare;
+}
+}  // namespace
+
+SDL_Texture* TargetTexture::getAtLeast(SDL_Renderer* renderer, int w, int h, Uint32 format, bool& made) {
+    made = false;
+    auto fits = [&](const TargetTexture& t) {
+        return t.texture_ && t.owner_ == renderer && t.w_ >= w && t.h_ >= h && t.format_ == format;
+    };
+    if (fits(*this)) return texture_;
+    TargetTexture& spare = spareTarget();
+    if (this != &spare && fits(spare)) {
+        release();
+        std::swap(texture_, spare.texture_);
+        std::swap(owner_, spare.owner_);
+        std::swap(w_, spare.w_);
+        std::swap(h_, spare.h_);
+        std::swap(format_, spare.format_);
+        version_ = TextureData::nextVersion();
+        made = true;
+        return texture_;
+    }
+    return get(renderer, w, h, format, made);
+}
+
+void TargetTexture::handBack() {
+    TargetTexture& spare = spareTarget();
+    if (!texture_ || this == &spare || !TextureData::onMainThread()) return;
+    if (spare.texture_ && static_cast<long long>(spare.w_) * spare.h_ >= static_cast<long long>(w_) * h_) return;
+    spare.release();
+    std::swap(texture_, spare.texture_);
+    std::swap(owner_, spare.owner_);
+    spare.w_ = w_;
+    spare.h_ = h_;
+    spare.format_ = format_;
 }
 
 void TargetTexture::release() {

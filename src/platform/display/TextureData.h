@@ -38,6 +38,10 @@ public:
     int height() const { return h_; }
     const BitmapDataPtr& pixels() const { return pixels_; }
     void markDirty();
+    // Its pixels are changed in place after it was made (a render texture): nothing may read them
+    // off the main thread.
+    void willChangeInPlace() { changes_ = true; }
+    bool changesInPlace() const { return changes_; }
     bool tiled() const { return tiles_.size() > 1; }
     int tileCount() const { return static_cast<int>(tiles_.size()); }
 
@@ -96,6 +100,7 @@ private:
     static constexpr std::size_t MAX_REGIONS = 128;
     SDL_Renderer* owner_ = nullptr;
     bool ready_ = false;  // every tile on owner_ and clean (a cached scan)
+    bool changes_ = false;
 };
 
 // A texture the renderer draws into: the kept picture of a cached container. Like every GPU copy
@@ -110,6 +115,12 @@ public:
     // The texture of size w x h in `format` on `renderer`, made when missing or different; null
     // when the renderer cannot make one. `made` tells that its content is gone.
     SDL_Texture* get(SDL_Renderer* renderer, int w, int h, Uint32 format, bool& made);
+    // As get, but any texture at least w x h does (the picture lies at its top left), the one
+    // handed back last among them: a zoom's every new size would otherwise make a texture of
+    // millions of pixels, which costs more than a frame.
+    SDL_Texture* getAtLeast(SDL_Renderer* renderer, int w, int h, Uint32 format, bool& made);
+    // Keeps the texture for the next getAtLeast of another picture (the owner goes).
+    void handBack();
     SDL_Texture* texture() const { return texture_; }
     // Its content changes with every drawing into it.
     uint64_t version() const { return version_; }

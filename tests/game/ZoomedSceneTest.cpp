@@ -1,0 +1,186 @@
+// The zoomed scene is kept as one picture at the zoom's scale and a pan is a copy of another part
+// of it: every frame of a pan, of a find while zoomed (from the frame after it) and of the zoom
+// once it stands shows on the window exactly what the scene drawn whole without any kept picture
+// shows, in every kind of scene.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ConstClass.h"
+#include "GameScreen.h"
+#include "HOClass.h"
+#include "PlaySupport.h"
+#include "TGlobalClass.h"
+#include "platform/app/App.h"
+#include "support/GameHarness.h"
+
+using platform::TouchPhase;
+
+namespace {
+
+struct SceneKind {
+    const char* name;
+    int mode, style;
+};
+void PrintTo(const SceneKind& k, std::ostream* os) { *os << k.name; }
+
+class ZoomedSceneTest : public ::testing::TestWithParam<SceneKind> {
+protected:
+    static constexpr int FINGER = 3;
+
+    void SetUp() override {
+        h = std::make_unique<GameHarness>();
+        ASSERT_TRUE(playsupport::bootWithProfile(*h));
+        TGlobalClass::arcadeMode = false;
+        TGlobalClass::gameMode = GetParam().mode;
+        TGlobalClass::HOMode = GetParam().style;
+        TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
+        TGlobalClass::newGame = true;
+        ASSERT_NO_FATAL_FAILURE(playsupport::enterPlay(*h));
+        playsupport::closeDialog();
+        h->step();
+    }
+    void TearDown() override { h.reset(); }
+
+    GameScreen& gs() { return *h->global().gameScreen; }
+    platform::App& app() { return platform::App::instance(); }
+    bool lens() const { return GetParam().mode == ConstClass::MAGICLENS_MODE; }
+
+    // The window as the frames left it, against the stage drawn whole with the scene drawn from
+    // its children: any pixel off means the kept picture was stale or in the wrong place. On the
+    // Magic Lens's rim the renderer, drawing directly, cuts a stretched item short and samples it
+    // a little differently: that one pixel wide ring is left out.
+    void expectWindowAsTheSceneDrawnWhole(const std::string& when) {
+        const std::vector<uint32_t> shown = app().readWindowPixels();
+        auto& zc = *gs().zoomContainer;
+        zc.setCacheAsPicture(false);
+        const std::vector<uint32_t> whole = app().readStagePixels();
+        zc.setCacheAsPicture(true);
+        ASSERT_EQ(shown.size(), whole.size());
+        platform::Rect rim{-10, -10, 0, 0};
+        if (lens()) {
+            const platform::Rect c = *zc.clipRect();
+            const platform::Point a = zc.localToGlobal({c.x, c.y}), b = zc.localToGlobal({c.right(), c.bottom()});
+            rim = {std::round(a.x), std::round(a.y), std::round(b.x) - std::round(a.x), std::round(b.y) - std::round(a.y)};
+        }
+        auto onRim = [&](int x, int y) {
+            const bool nearX = std::abs(x - rim.x) <= 1 || std::abs(x - rim.right()) <= 1;
+            const bool nearY = std::abs(y - rim.y) <= 1 || std::abs(y - rim.bottom()) <= 1;
+            return (nearX && y >= rim.y - 1 && y <= rim.bottom() + 1) || (nearY && x >= rim.x - 1 && x <= rim.right() + 1);
+        };
+        int differ = 0, first = -1;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            if (shown[i] != whole[i] && !onRim(static_cast<int>(i % 1024), static_cast<int>(i / 1024)) && differ++ == 0)
+                first = static_cast<int>(i);
+        EXPECT_EQ(differ, 0) << when << ": first at " << first % 1024 << "," << first / 1024 << " (zoom " << zc.scaleX()
+                             << ", scene at " << zc.x() << "," << zc.y() << ")";
+    }
+    // Frames with a finger moving round a circle over the scene, each checked.
+    void dragRound(platform::Point from, int frames, const std::string& what) {
+        app().injectTouch(FINGER, TouchPhase::BEGAN, from.x, from.y);
+        h->step();
+        platform::Point at = from;
+        for (int i = 1; i <= frames; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 40;
+            at = {std::round(from.x + 90 * (std::cos(a) - 1)), std::round(from.y + 70 * std::sin(a))};
+            app().injectTouch(FINGER, TouchPhase::MOVED, at.x, at.y);
+            h->step();
+            expectWindowAsTheSceneDrawnWhole(what + ", frame " + std::to_string(i));
+        }
+        app().injectTouch(FINGER, TouchPhase::ENDED, at.x, at.y);
+        h->step();
+    }
+    // Two wheel pinches of four notches, each over the scene's middle as it shows (in Magic
+    // Lens, the lens: only the scene inside it takes touches).
+    // Magic Lens: one finger takes the lens from its middle over the middle of `r` (stage), as
+    // far as the play area lets it.
+    void bringLensTo(const platform::Rect& r) {
+        auto& zc = *gs().zoomContainer;
+        const platform::Rect c = *zc.clipRect();
+        platform::Point at = zc.localToGlobal({c.x + c.width / 2, c.y + c.height / 2});
+        const platform::Point to{r.x + r.width / 2, r.y + r.height / 2};
+        app().injectTouch(FINGER, TouchPhase::BEGAN, at.x, at.y);
+        h->step();
+        for (int i = 1; i <= 10; ++i) {
+            app().injectTouch(FINGER, TouchPhase::MOVED, at.x + (to.x - at.x) * static_cast<float>(i) / 10,
+                              at.y + (to.y - at.y) * static_cast<float>(i) / 10);
+            h->step();
+        }
+        app().injectTouch(FINGER, TouchPhase::ENDED, to.x, to.y);
+        h->step();
+    }
+    void zoomIn() {
+        for (int i = 0; i < 2; ++i) {
+            platform::Point at{612, 300};
+            if (lens()) {
+                auto& zc = *gs().zoomContainer;
+                const platform::Rect c = *zc.clipRect();
+                at = zc.localToGlobal({c.x + c.width / 2, c.y + c.height / 2});
+            }
+            app().injectWheel(at.x, at.y, 4);
+            h->step(10);
+        }
+    }
+
+    std::unique_ptr<GameHarness> h;
+};
+
+TEST_P(ZoomedSceneTest, PansAFindAndTheZoomGoingBackShowTheSceneAsDrawnWhole) {
+    auto& zc = *gs().zoomContainer;
+    zoomIn();
+    ASSERT_FLOAT_EQ(zc.scaleX(), 2);
+    expectWindowAsTheSceneDrawnWhole("zoomed in");
+
+    // A pan round a circle and its stop: the picture of the zoomed scene is only moved.
+    const float x0 = zc.x(), y0 = zc.y();
+    const int made = app().cachedPicturesDrawn();
+    dragRound({650, 320}, 30, "panning");
+    h->step(2);
+    expectWindowAsTheSceneDrawnWhole("the pan stopped");
+    EXPECT_TRUE(lens() || zc.x() != x0 || zc.y() != y0) << "the scene did not move";
+    EXPECT_EQ(app().cachedPicturesDrawn(), made) << "a pan made the zoomed picture anew";
+
+    // A find while zoomed: the item leaves the scene while the scene pans on.
+    auto& round = *gs()._HOClass;
+    std::optional<platform::Point> onItem;
+    int item = -1;
+    for (int k : playsupport::shownItems(round)) {
+        if (lens()) bringLensTo(round.itemDisplayAr[k]->getBounds(nullptr));
+        if ((onItem = playsupport::pointOn(round, k))) {
+            item = k;
+            break;
+        }
+    }
+    ASSERT_TRUE(onItem) << "no listed item shows in the zoomed scene";
+    h->tap(onItem->x, onItem->y);
+    EXPECT_TRUE(round.itemHOAr[item]->found);
+    // The frame of the find draws the scene quickly; the next one has its new picture.
+    h->step();
+    expectWindowAsTheSceneDrawnWhole("the item found");
+    dragRound({600, 300}, 25, "panning while the item flies");
+
+    // The hint takes the zoom back to 1; once it stands there the scene shows as drawn whole.
+    gs().hasHint = true;
+    h->tap(101.5f, 531);
+    h->step(16);
+    ASSERT_FLOAT_EQ(zc.scaleX(), 1);
+    expectWindowAsTheSceneDrawnWhole("the zoom back at 1");
+}
+
+const SceneKind KINDS[] = {
+    {"Classic", ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE},
+    {"Mirrored", ConstClass::MIRROR_MODE, ConstClass::PICTURE_MODE},
+    {"MagicLens", ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE},
+    {"Night", ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE},
+    {"Negative", ConstClass::CLASSIC_MODE, ConstClass::NEGATIVE_MODE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ZoomedSceneTest, ::testing::ValuesIn(KINDS),
+                         [](const ::testing::TestParamInfo<SceneKind>& info) { return std::string(info.param.name); });
+
+}  // namespace
