@@ -276,47 +276,42 @@ void KeptUnderChange::draw(SDL_Renderer* r, const DrawList& list, const std::vec
             SDL_RenderCopy(r, pieces_[i].texture, &piece, &rects_[i]);
         }
         ++framesOverKept_;
-    } else {
-        kept_ = keep(r, list, format);
+        list.execute(r, &damage, from_);
+        return;
     }
+    // Where rectangles overlap, each draws all its commands over the other's.
+    bool apart = format != SDL_PIXELFORMAT_UNKNOWN;
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+        for (std::size_t j = i + 1; j < rects_.size(); ++j) apart = apart && !SDL_HasIntersection(&rects_[i], &rects_[j]);
+    if (!apart) {
+        list.execute(r, &damage);
+        return;
+    }
+    list.execute(r, &damage, 0, from_);
+    kept_ = keep(r, format);
     list.execute(r, &damage, from_);
 }
 
-bool KeptUnderChange::keep(SDL_Renderer* r, const DrawList& list, Uint32 format) {
-    // Overlapping rectangles would draw the change twice where they meet.
-    for (std::size_t i = 0; i < rects_.size(); ++i)
-        for (std::size_t j = i + 1; j < rects_.size(); ++j)
-            if (SDL_HasIntersection(&rects_[i], &rects_[j])) {
-                list.execute(r, &rects_, 0, from_);
-                return false;
-            }
-    list.execute(r, &rects_, 0, from_);
-    SDL_RenderFlush(r);
+bool KeptUnderChange::keep(SDL_Renderer* r, Uint32 format) {
     if (pieces_.size() < rects_.size()) pieces_.resize(rects_.size());
-    bool ok = format != SDL_PIXELFORMAT_UNKNOWN;
-    for (std::size_t i = 0; i < rects_.size() && ok; ++i) {
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
         const SDL_Rect& at = rects_[i];
         Piece& p = pieces_[i];
         if (!p.texture || p.w < at.w || p.h < at.h || p.format != format) {
             if (p.texture) SDL_DestroyTexture(p.texture);
             p = Piece{SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, at.w, at.h), at.w, at.h, format};
-            if (!p.texture) {
-                ok = false;
-                break;
-            }
+            if (!p.texture) return false;
             SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
         }
         const SDL_Rect piece{0, 0, at.w, at.h};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(p.texture, &piece, &pixels, &pitch) != 0) {
-            ok = false;
-            break;
-        }
-        ok = SDL_RenderReadPixels(r, &at, format, pixels, pitch) == 0;
+        if (SDL_LockTexture(p.texture, &piece, &pixels, &pitch) != 0) return false;
+        const bool read = SDL_RenderReadPixels(r, &at, format, pixels, pitch) == 0;
         SDL_UnlockTexture(p.texture);
+        if (!read) return false;
     }
-    return ok;
+    return true;
 }
 
 void KeptUnderChange::release() {

@@ -88,10 +88,12 @@ public:
     }
     // Forgets, and gives the pictures back before their renderer goes.
     void release();
+    // Frames drawn over kept pixels so far (tests).
     uint64_t framesOverKept() const { return framesOverKept_; }
 
 private:
-    bool keep(SDL_Renderer* renderer, const DrawList& list, Uint32 format);
+    // Reads what the target holds in rects_ into pieces_.
+    bool keep(SDL_Renderer* renderer, Uint32 format);
     struct Piece {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
