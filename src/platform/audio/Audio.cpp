@@ -606,7 +606,7 @@ std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, float volum
                                           RING_FRAMES * static_cast<std::size_t>(s.frameBytes));
         chunk = s.silence;
         // First, so that panning applies to the piece rather than to the silence under it.
-        Mix_RegisterEffect(channel, streamEffect, nullptr, stream.get());
+        if (!Mix_RegisterEffect(channel, streamEffect, nullptr, stream.get())) return inert();
     } else if (offset > 0) {
         view = Mix_QuickLoad_RAW(chunk->abuf + offset, static_cast<Uint32>(chunk->alen - offset));
         if (!view) return inert();
