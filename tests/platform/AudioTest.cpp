@@ -21,6 +21,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "support/TextFile.h"
 
 using namespace platform;
 
@@ -401,13 +402,7 @@ TEST_F(AudioTest, AStreamedPieceKeepsItsVolumePanPositionAndStop) {
 // nothing), or silence, and its playback still ends; the log names the file once.
 TEST_F(AudioTest, ADamagedCutOrMissingPieceNeverFaults) {
     audio::streamFrom(250);
-    const auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    };
-    const auto rewrite = [](const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    };
+    using testfiles::readText, testfiles::writeText;
     struct Case {
         const char* name;
         std::function<void(const std::string&)> spoil;
@@ -415,12 +410,12 @@ TEST_F(AudioTest, ADamagedCutOrMissingPieceNeverFaults) {
     };
     const Case cases[] = {
         {"missing", [](const std::string& p) { std::filesystem::remove(p); }, false},
-        {"garbage", [&](const std::string& p) { rewrite(p, std::string(6000, 'x')); }, false},
-        {"cut", [&](const std::string& p) { rewrite(p, bytesOf(p).substr(0, bytesOf(p).size() * 3 / 4)); }, true},
-        {"scrambled", [&](const std::string& p) {
-             std::string b = bytesOf(p);
+        {"garbage", [](const std::string& p) { writeText(p, std::string(6000, 'x')); }, false},
+        {"cut", [](const std::string& p) { writeText(p, readText(p).substr(0, readText(p).size() * 3 / 4)); }, true},
+        {"scrambled", [](const std::string& p) {
+             std::string b = readText(p);
              for (std::size_t i = b.size() / 2; i < b.size() / 2 + 16; ++i) b[i] = static_cast<char>(i * 7);
-             rewrite(p, b);
+             writeText(p, b);
          }, false},
     };
     log::setCapture(true);
