@@ -6,10 +6,7 @@ set -euo pipefail
 build="${1:?build dir}"
 display="${2:-93}"
 seconds="${3:-10}"
-Xvfb ":$display" -screen 0 1024x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+source "$(dirname "$0")/xvfb.sh" "$display"
 shift $(( $# < 3 ? $# : 3 ))
 states=("$@")
 [ ${#states[@]} -gt 0 ] || states=(Floor Title ClassicAtRest StartDialogOpen ClassicZoomed Match3 MagicLens Night)
