@@ -133,7 +133,7 @@ void GameScreen::zoomEvent(platform::TouchEvent& event) {
             _HOClass->spotFx->mSpot) {
             // The light keeps its place (the overlay holds it at half size) and grows with the zoom.
             const auto& spot = *_HOClass->spotFx->mSpot;
-            _HOClass->spotFx->updateSpot(spot.x() * 2, spot.y() * 2, 200 * zoom, 200 * zoom);
+            _HOClass->spotFx->zoomSpot(spot.x() * 2, spot.y() * 2, 200 * zoom, 200 * zoom);
         }
     } else if (moved.size() == 1) {
         const auto* t = moved[0];
