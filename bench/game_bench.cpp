@@ -263,7 +263,10 @@ struct PanCase {
     const char* name;
     int mode;
 };
-const PanCase PANS[] = {{"ClassicPan", ConstClass::CLASSIC_MODE}, {"MirroredPan", ConstClass::MIRROR_MODE}};
+// In Magic Lens the finger moves the lens over the zoomed scene, not the scene.
+const PanCase PANS[] = {{"ClassicPan", ConstClass::CLASSIC_MODE},
+                        {"MirroredPan", ConstClass::MIRROR_MODE},
+                        {"MagicLensPan", ConstClass::MAGICLENS_MODE}};
 
 bool prepare(benchmark::State& state, const std::string& name, const std::function<bool()>& enter) {
     if (harnessFor == name && harness) return true;
@@ -300,14 +303,18 @@ double floorMs(int frames, const std::function<void()>& beforeFrame) {
 }
 
 double measureFrames(benchmark::State& state, const std::function<void()>& beforeFrame) {
-    double spent = 0;
+    double spent = 0, cpu = 0;
     for (auto _ : state) {
         if (beforeFrame) beforeFrame();
         const auto t0 = Clock::now();
+        const double c0 = threadMillis();
         frame();
+        cpu += threadMillis() - c0;
         spent += millisSince(t0);
     }
     const double perFrame = spent / std::max<benchmark::IterationCount>(1, state.iterations());
+    // The frame's own processor time, which a busy machine does not stretch.
+    state.counters["cpu_ms"] = cpu / std::max<benchmark::IterationCount>(1, state.iterations());
     // Beside it, the same state's frames left to draw only when something changed.
     const uint64_t shown = app().framesPresented();
     const auto t0 = Clock::now();
@@ -351,7 +358,10 @@ struct ZoomCase {
     int mode;
 };
 const ZoomCase ZOOMS[] = {
-    {"Classic", ConstClass::CLASSIC_MODE}, {"Mirrored", ConstClass::MIRROR_MODE}, {"Night", ConstClass::NIGHT_MODE}};
+    {"Classic", ConstClass::CLASSIC_MODE},
+    {"Mirrored", ConstClass::MIRROR_MODE},
+    {"Night", ConstClass::NIGHT_MODE},
+    {"MagicLens", ConstClass::MAGICLENS_MODE}};
 
 // The frames of one zoom, with their SDL calls: each frame's calls end at its present.
 struct ZoomFrames {
@@ -388,7 +398,7 @@ void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
     for (auto _ : state) {
         state.PauseTiming();
         harness->step(30);
-        auto at = backgroundPoint();
+        auto at = scenePoint();
         if (!at || !gs.zoomContainer) {
             state.SkipWithError("no scene to zoom");
             return;
@@ -401,19 +411,21 @@ void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
             app().injectWheel(at->x, at->y, 8);
             zoomFrames(all, 30);
         }
-        // Out: two fingers closing from 300 to 100 pixels apart over 20 frames.
+        // Out: two fingers closing from 300 to 100 pixels apart over 20 frames, about the
+        // play area's middle (in Magic Lens, the lens's).
         using platform::TouchPhase;
-        app().injectTouch(1, TouchPhase::BEGAN, 462, 300);
-        app().injectTouch(2, TouchPhase::BEGAN, 762, 300);
+        const platform::Point mid = TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE ? *scenePoint() : platform::Point{612, 300};
+        app().injectTouch(1, TouchPhase::BEGAN, mid.x - 150, mid.y);
+        app().injectTouch(2, TouchPhase::BEGAN, mid.x + 150, mid.y);
         zoomFrames(all, 1);
         for (int i = 1; i <= 20; ++i) {
             const float half = 150 - 5.0f * static_cast<float>(i);
-            app().injectTouch(1, TouchPhase::MOVED, 612 - half, 300);
-            app().injectTouch(2, TouchPhase::MOVED, 612 + half, 300);
+            app().injectTouch(1, TouchPhase::MOVED, mid.x - half, mid.y);
+            app().injectTouch(2, TouchPhase::MOVED, mid.x + half, mid.y);
             zoomFrames(all, 1);
         }
-        app().injectTouch(1, TouchPhase::ENDED, 562, 300);
-        app().injectTouch(2, TouchPhase::ENDED, 662, 300);
+        app().injectTouch(1, TouchPhase::ENDED, mid.x - 50, mid.y);
+        app().injectTouch(2, TouchPhase::ENDED, mid.x + 50, mid.y);
         zoomFrames(all, 30);
         recording.on = false;
     }

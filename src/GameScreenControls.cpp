@@ -78,12 +78,12 @@ void GameScreen::placeLensFrame() {
 }
 
 void GameScreen::placeDimScene() {
-    if (!flashLightBG || !_background || !zoomContainer) return;
+    if (!dimScene || !_background || !zoomContainer) return;
     const platform::Point global = _background->localToGlobal({0, 0});
     auto* layer = _global->_gameS.get();
     const platform::Point at = layer ? layer->globalToLocal(global) : global;
-    flashLightBG->setPosition(at.x, at.y);
-    flashLightBG->setScale(zoomContainer->scaleX());
+    dimScene->setPosition(at.x, at.y);
+    dimScene->setScale(zoomContainer->scaleX());
 }
 
 void GameScreen::zoomEvent(platform::TouchEvent& event) {
