@@ -285,6 +285,24 @@ TEST_F(PlayTest, ShippedLevelListIsValidAndBrokenListsAreRefused) {
     }
 }
 
+TEST_F(PlayTest, ALevelIsBuiltInTheFrameAfterItsLastFileIsLoaded) {
+    // Built in the frame that loaded its last file, that frame would take the time of both.
+    TGlobalClass::arcadeMode = true;
+    TGlobalClass::newGame = true;
+    h->game().fadeToScreen(h->global().gameScreen);
+    auto& assets = *h->global().assetManager;
+    bool loading = false;
+    ASSERT_TRUE(h->stepUntil([&] {
+        loading = loading || assets.isLoading();
+        return gs()._HOClass || (loading && !assets.isLoading());
+    }, 900));
+    EXPECT_EQ(gs()._HOClass, nullptr) << "built in the frame that loaded the level's last file";
+    h->step();
+    EXPECT_NE(gs()._HOClass, nullptr);
+    ASSERT_TRUE(h->settle());
+    EXPECT_EQ(h->currentScreen(), h->global().gameScreen.get());
+}
+
 TEST_F(PlayTest, ALevelWhoseFilesFailToLoadGoesBackToTheTitleScreen) {
     h->global().graphicsPath = "data/graphic/none/";
     TGlobalClass::arcadeMode = true;
