@@ -30,6 +30,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
+#include "support/TextFile.h"
 #include "vorn/Global.h"
 
 namespace fs = std::filesystem;
@@ -37,12 +38,7 @@ using platform::TouchPhase;
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testfiles::readText;
 
 class PlayTest : public ::testing::Test {
 protected:

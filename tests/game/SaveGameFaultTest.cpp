@@ -20,6 +20,7 @@
 #include "platform/app/App.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
+#include "support/TextFile.h"
 
 namespace fs = std::filesystem;
 using platform::LocalStore;
@@ -30,12 +31,7 @@ namespace {
 constexpr const char* MAIN_FILE = "Gloamstead.json";
 constexpr const char* SECOND_FILE = "GloamsteadNewFeature.json";
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testfiles::readText;
 
 StoreValue slots(StoreValue a, StoreValue b = 0, StoreValue c = 0, StoreValue d = 0, StoreValue e = 0) {
     return StoreValue(StoreValue::List{std::move(a), std::move(b), std::move(c), std::move(d), std::move(e)});

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/LocalStore.h"
 #include "support/GameHarness.h"
+#include "support/TextFile.h"
 
 namespace fs = std::filesystem;
 using platform::LocalStore;
@@ -27,14 +28,8 @@ constexpr const char* MAIN_FILE = "Gloamstead.json";
 constexpr const char* SECOND_FILE = "GloamsteadNewFeature.json";
 constexpr const char* RESTORED = "Your last save was damaged; the one before it was restored.";
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using testfiles::readText;
+using testfiles::writeText;
 
 LocalStore::Decoded decoded(const fs::path& path) {
     LocalStore::Decoded d;

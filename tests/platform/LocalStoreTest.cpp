@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/LocalStore.h"
+#include "support/TextFile.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -38,11 +39,17 @@ protected:
         LocalStore::closeAll();
         return LocalStore::open(name);
     }
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+    // Saves 1 and 2 land whole; save 3 stops after Main's rename, before Second's: on disk Main is
+    // at 3, Second at 2 with its temporary of 3 beside it.
+    static void saveThreeTimesAndCrashAfterMainIsRenamed() {
+        auto set = LocalStore::openTogether({"Main", "Second"});
+        for (int32_t v : {1, 2, 3}) {
+            set[0]->set("v", v);
+            set[1]->set("v", v);
+            if (v == 3) LocalStore::stopNextCommitForTests(LocalStore::commitStepsForTests(2) - 1);
+            set[0]->flush();
+        }
+        LocalStore::closeAll();
     }
     std::string dir_;
 };
@@ -96,7 +103,7 @@ TEST_F(LocalStoreTest, EveryValueTypeRoundTripsThroughTheFile) {
     EXPECT_TRUE(back->get("absent").isNull());
 
     // A person reading the save can tell what is in it.
-    std::string text = readFile(back->filePath());
+    std::string text = testfiles::readText(back->filePath());
     EXPECT_NE(text.find("\"tenth\""), std::string::npos);
     EXPECT_NE(text.find("0.1"), std::string::npos);
 }
@@ -145,16 +152,16 @@ TEST_F(LocalStoreTest, CommitsHandedOverInARowLandInOrderAndTheLastOneWins) {
 
     // Straight from the files, as another program would read them now.
     LocalStore::Decoded main, second, other, mainPrev;
-    ASSERT_TRUE(LocalStore::decode(readFile(pair[0]->filePath()), main));
-    ASSERT_TRUE(LocalStore::decode(readFile(pair[1]->filePath()), second));
-    ASSERT_TRUE(LocalStore::decode(readFile(single->filePath()), other));
+    ASSERT_TRUE(LocalStore::decode(testfiles::readText(pair[0]->filePath()), main));
+    ASSERT_TRUE(LocalStore::decode(testfiles::readText(pair[1]->filePath()), second));
+    ASSERT_TRUE(LocalStore::decode(testfiles::readText(single->filePath()), other));
     EXPECT_EQ(main.values["v"].asInt(), 40);
     EXPECT_EQ(second.values["v"].asInt(), 40);
     EXPECT_EQ(main.generation, pair[0]->generation());
     EXPECT_EQ(second.generation, main.generation);
     EXPECT_EQ(second.commit, main.commit);
     EXPECT_EQ(other.values["v"].asInt(), lastSingle);
-    ASSERT_TRUE(LocalStore::decode(readFile(pair[0]->filePath() + ".prev"), mainPrev));
+    ASSERT_TRUE(LocalStore::decode(testfiles::readText(pair[0]->filePath() + ".prev"), mainPrev));
     EXPECT_LT(mainPrev.values["v"].asInt(), 40);
     EXPECT_LT(mainPrev.generation, main.generation);
 
@@ -178,7 +185,7 @@ TEST_F(LocalStoreTest, AWriteThatFailsOnTheWriterIsLoggedAndTheNextFlushWritesAg
     EXPECT_NE(log::captured().find("the save was not written"), std::string::npos);
     EXPECT_EQ(store->get("k").asInt(), 2);
     LocalStore::Decoded onDisk;
-    ASSERT_TRUE(LocalStore::decode(readFile(store->filePath()), onDisk));
+    ASSERT_TRUE(LocalStore::decode(testfiles::readText(store->filePath()), onDisk));
     EXPECT_EQ(onDisk.values["k"].asInt(), 1);
 
     store->flushInBackground();
@@ -222,7 +229,7 @@ TEST_F(LocalStoreTest, AFileThatDoesNotParseIsMovedAsideWholeAndNeverDumpedIntoT
         EXPECT_TRUE(store->keys().empty());
         EXPECT_EQ(store->openState(), LocalStore::OpenState::SET_ASIDE);
         ASSERT_FALSE(store->setAsidePath().empty());
-        EXPECT_TRUE(readFile(store->setAsidePath()) == content);  // kept byte for byte
+        EXPECT_TRUE(testfiles::readText(store->setAsidePath()) == content);  // kept byte for byte
         EXPECT_NE(store->setAsidePath().find("Gloamstead.json.corrupt-"), std::string::npos);
         EXPECT_NE(log::captured().find(store->setAsidePath()), std::string::npos);  // the message names it
         std::istringstream lines(log::captured());
@@ -232,7 +239,7 @@ TEST_F(LocalStoreTest, AFileThatDoesNotParseIsMovedAsideWholeAndNeverDumpedIntoT
         store->set("lastPlayer", int32_t(1));
         EXPECT_TRUE(store->flush());
         EXPECT_EQ(reopen("Gloamstead")->get("lastPlayer").asInt(), 1);
-        EXPECT_TRUE(readFile(store->setAsidePath()) == content);
+        EXPECT_TRUE(testfiles::readText(store->setAsidePath()) == content);
     }
 }
 
@@ -252,7 +259,7 @@ TEST_F(LocalStoreTest, AnUnusableValueReadsAsNullAndACopyOfTheFileIsKept) {
     EXPECT_EQ(store->get("name").asList()[1].asString(), "Ben");
     ASSERT_FALSE(store->keptCopyPath().empty());
     EXPECT_NE(store->keptCopyPath().find("Gloamstead.json.kept-"), std::string::npos);
-    EXPECT_EQ(readFile(store->keptCopyPath()), content);
+    EXPECT_EQ(testfiles::readText(store->keptCopyPath()), content);
     for (const char* key : {"\"score\"", "\"odd\"", "\"low\""}) {
         const std::string log = log::captured();
         const auto first = log.find(key);
@@ -262,7 +269,7 @@ TEST_F(LocalStoreTest, AnUnusableValueReadsAsNullAndACopyOfTheFileIsKept) {
 
     store->set("score", int32_t(1));
     EXPECT_TRUE(store->flush());
-    EXPECT_EQ(readFile(store->keptCopyPath()), content);
+    EXPECT_EQ(testfiles::readText(store->keptCopyPath()), content);
     EXPECT_EQ(reopen("Gloamstead")->openState(), LocalStore::OpenState::READ);
 }
 
@@ -331,17 +338,10 @@ TEST_F(LocalStoreTest, ThePreviousVersionsReachTheDiskBeforeAnyFileIsReplaced) {
 // partner's not yet): its previous version holds the save the partner is at, so it alone is
 // taken back, and the partner is left as it is.
 TEST_F(LocalStoreTest, ADamagedStoreWhosePreviousVersionMatchesItsPartnerIsTakenBackAlone) {
-    auto set = LocalStore::openTogether({"Main", "Second"});
-    for (int32_t v : {1, 2, 3}) {
-        set[0]->set("v", v);
-        set[1]->set("v", v);
-        if (v == 3) LocalStore::stopNextCommitForTests(LocalStore::commitStepsForTests(2) - 1);  // Main renamed
-        set[0]->flush();
-    }
-    LocalStore::closeAll();
+    saveThreeTimesAndCrashAfterMainIsRenamed();
     for (auto& e : fs::directory_iterator(dir_ + "/saves"))
         if (e.path().string().find(".tmp-") != std::string::npos) fs::remove(e.path());
-    const std::string second = readFile(dir_ + "/saves/Second.json");
+    const std::string second = testfiles::readText(dir_ + "/saves/Second.json");
     { std::ofstream(dir_ + "/saves/Main.json", std::ios::trunc) << "{\"values\": {\"v\": "; }
 
     auto back = LocalStore::openTogether({"Main", "Second"});
@@ -350,21 +350,14 @@ TEST_F(LocalStoreTest, ADamagedStoreWhosePreviousVersionMatchesItsPartnerIsTaken
     EXPECT_EQ(back[1]->get("v").asInt(), 2);
     EXPECT_EQ(back[0]->generation(), back[1]->generation());
     EXPECT_FALSE(back[1]->wasRolledBack());
-    EXPECT_EQ(readFile(dir_ + "/saves/Second.json"), second);
-    EXPECT_EQ(readFile(back[0]->setAsidePath()), "{\"values\": {\"v\": ");
+    EXPECT_EQ(testfiles::readText(dir_ + "/saves/Second.json"), second);
+    EXPECT_EQ(testfiles::readText(back[0]->setAsidePath()), "{\"values\": {\"v\": ");
 }
 
 // A temporary is the store's own file: a link by its name, to a file of the right save somewhere
 // else, is never taken in and put in the store's place.
 TEST_F(LocalStoreTest, ALinkNamedLikeATemporaryIsNeverTakenIn) {
-    auto set = LocalStore::openTogether({"Main", "Second"});
-    for (int32_t v : {1, 2, 3}) {
-        set[0]->set("v", v);
-        set[1]->set("v", v);
-        if (v == 3) LocalStore::stopNextCommitForTests(LocalStore::commitStepsForTests(2) - 1);  // Main renamed
-        set[0]->flush();
-    }
-    LocalStore::closeAll();
+    saveThreeTimesAndCrashAfterMainIsRenamed();
     for (auto& e : fs::directory_iterator(dir_ + "/saves")) {
         const std::string name = e.path().filename().string();
         if (name.rfind("Second.json.tmp-", 0) != 0) continue;
@@ -388,7 +381,7 @@ TEST_F(LocalStoreTest, AFlushNeverTouchesAnotherProgramsTemporaryFile) {
     { std::ofstream(theirs) << "half written by another program"; }
     store->set("k", int32_t(2));
     ASSERT_TRUE(store->flush());
-    EXPECT_EQ(readFile(theirs), "half written by another program");
+    EXPECT_EQ(testfiles::readText(theirs), "half written by another program");
     EXPECT_EQ(reopen("Gloamstead")->get("k").asInt(), 2);
 }
 
@@ -422,12 +415,12 @@ TEST_F(LocalStoreTest, ADamagedStoresPartnerIsKeptFromTheSameMoment) {
     EXPECT_EQ(set[1]->openState(), LocalStore::OpenState::READ);
     EXPECT_EQ(set[1]->get("stars").asList()[2].asInt(), 9);  // read on its own
     ASSERT_FALSE(set[1]->keptCopyPath().empty());
-    EXPECT_EQ(readFile(set[1]->keptCopyPath()), good);
+    EXPECT_EQ(testfiles::readText(set[1]->keptCopyPath()), good);
     const auto stamp = [](const std::string& p) { return p.substr(p.rfind('-', p.rfind('-') - 1)); };
     EXPECT_EQ(stamp(set[0]->setAsidePath()), stamp(set[1]->keptCopyPath()));
     set[1]->set("stars", int32_t(0));
     ASSERT_TRUE(set[1]->flush());
-    EXPECT_EQ(readFile(set[1]->keptCopyPath()), good);
+    EXPECT_EQ(testfiles::readText(set[1]->keptCopyPath()), good);
 }
 
 TEST_F(LocalStoreTest, StoresAreSeparateFilesAndNamesStayInsideTheFolder) {
