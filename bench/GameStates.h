@@ -11,6 +11,7 @@
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
+#include "HOClass.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "TGlobalClass.h"
@@ -102,6 +103,27 @@ inline bool classicAtRest(GameHarness& h) {
 }
 
 inline GameScreen& play() { return *global().gameScreen; }
+// A stage point that reaches a shown, unfound item of the list first.
+inline bool itemPoint(platform::Point& out) {
+    GameScreen& gs = play();
+    if (!gs._HOClass) return false;
+    HOClass& round = *gs._HOClass;
+    for (auto& c : round.itemUIAr) {
+        if (!c->displayed || c->itemIsFound) continue;
+        const auto k = static_cast<std::size_t>(c->itemIdx);
+        if (k >= round.itemDisplayAr.size() || !round.itemDisplayAr[k]) continue;
+        const platform::Rect b = round.itemDisplayAr[k]->getBounds(nullptr);
+        const platform::Point p{std::round(b.x + b.width / 2), std::round(b.y + b.height / 2)};
+        if (p.x < 210 || p.x > 1014 || p.y < 10 || p.y > 590) continue;
+        for (auto* o = app().objectAt(p.x, p.y); o; o = o->parent())
+            if (o == round.itemDisplayAr[k].get()) {
+                out = p;
+                return true;
+            }
+    }
+    return false;
+}
+
 inline platform::Rect sceneOnStage() { return play()._background->getBounds(global()._gameS.get()); }
 
 // A level of `mode` with its scene zoomed in to its largest by two wheel pinches of four notches.
