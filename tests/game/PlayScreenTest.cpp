@@ -286,16 +286,7 @@ TEST_F(PlayTest, ALevelIsBuiltInTheFrameAfterItsLastFileIsLoaded) {
     TGlobalClass::arcadeMode = true;
     TGlobalClass::newGame = true;
     h->game().fadeToScreen(h->global().gameScreen);
-    auto& assets = *h->global().assetManager;
-    bool loading = false;
-    ASSERT_TRUE(h->stepUntil([&] {
-        loading = loading || assets.isLoading();
-        return gs()._HOClass || (loading && !assets.isLoading());
-    }, 900));
-    EXPECT_EQ(gs()._HOClass, nullptr) << "built in the frame that loaded the level's last file";
-    h->step();
-    EXPECT_NE(gs()._HOClass, nullptr);
-    ASSERT_TRUE(h->settle());
+    playsupport::expectBuiltInTheFrameAfterItsLastFile(*h, [&] { return gs()._HOClass != nullptr; });
     EXPECT_EQ(h->currentScreen(), h->global().gameScreen.get());
 }
 
