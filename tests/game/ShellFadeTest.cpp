@@ -147,6 +147,9 @@ TEST(ShellBoot, LevelsTheRendererInUseCannotOfferAreSkippedWithoutThePause) {
     EXPECT_LT(platform::App::instance().juggler().elapsedTime() - t0, Main::RETRY_DELAY_SECONDS);
 }
 
+const char* const TITLE_SOUNDS[] = {"hog1",   "Minigame1", "click1", "click2", "level_complete", "click3", "click4",
+                                    "level_fail", "click5", "click6", "click7", "click8", "wrong_click"};
+
 TEST(ShellBoot, TitleSoundsDecodedDuringTheStartFadeAreAllInTheBankOneFrameAfterThePictures) {
     GameHarness h;
     h.startOnly();
@@ -158,11 +161,9 @@ TEST(ShellBoot, TitleSoundsDecodedDuringTheStartFadeAreAllInTheBankOneFrameAfter
     while ((platform::AssetManager::decodingAhead() || platform::Sound::decodingAhead()) &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
-    const char* const names[] = {"hog1",   "Minigame1", "click1", "click2", "level_complete", "click3", "click4",
-                                 "level_fail", "click5", "click6", "click7", "click8", "wrong_click"};
     auto inBank = [&] {
         int n = 0;
-        for (const char* name : names) {
+        for (const char* name : TITLE_SOUNDS) {
             auto sound = g._soundAsset->_soundBank->Find(name);
             if (sound && sound->sample && sound->sample->sound && sound->sample->sound->isLoaded()) ++n;
         }
@@ -178,6 +179,29 @@ TEST(ShellBoot, TitleSoundsDecodedDuringTheStartFadeAreAllInTheBankOneFrameAfter
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.currentScreen(), g._mainMenuScreen.get());
     EXPECT_TRUE(g._mainMenuScreen->ready);
+}
+
+// The two pieces of music are read from their files while they play; the effects are held whole.
+TEST(ShellBoot, TheSettledTitleHasEveryOneOfItsSoundsAndItsMusicIsHeard) {
+    GameHarness h;
+    ASSERT_TRUE(h.boot());
+    auto& bank = *h.global()._soundAsset->_soundBank;
+    for (const char* name : TITLE_SOUNDS) {
+        SCOPED_TRACE(name);
+        auto sound = bank.Find(name);
+        ASSERT_TRUE(sound && sound->sample && sound->sample->sound);
+        EXPECT_TRUE(sound->sample->sound->isLoaded());
+        EXPECT_EQ(sound->sample->sound->streamed(), name == std::string("hog1") || name == std::string("Minigame1"));
+    }
+    const auto& music = vorn::SoundLib::getInstance()->channels[vorn::SoundLib::MUSIC_CHANNEL];
+    ASSERT_EQ(music.state, vorn::gxtkChannel::PLAYING);
+    ASSERT_EQ(music.sample, bank.Find("hog1")->sample);
+    ASSERT_TRUE(music.channel && music.channel->isPlaying());
+    // The mixer plays on its own thread: what it has taken from the file shows in the position.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (music.channel->position() <= 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    EXPECT_GT(music.channel->position(), 0);
+    EXPECT_TRUE(music.channel->isPlaying());
 }
 
 class FadeTest : public ::testing::Test {

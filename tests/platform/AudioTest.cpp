@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -8,20 +9,26 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "support/TextFile.h"
 
 using namespace platform;
 
 namespace {
 
 // A 16-bit stereo sine, `ms` long, as a WAV file.
-void writeSine(const std::string& path, int ms, int rate = 44100) {
+void writeSine(const std::string& path, int ms, int rate = 44100, double hz = 440) {
     const uint32_t frames = static_cast<uint32_t>(rate * ms / 1000);
     const uint32_t dataBytes = frames * 4;
     std::ofstream out(path, std::ios::binary);
@@ -40,10 +47,63 @@ void writeSine(const std::string& path, int ms, int rate = 44100) {
     out.write("data", 4);
     u32(dataBytes);
     for (uint32_t i = 0; i < frames; ++i) {
-        auto s = static_cast<int16_t>(8000 * std::sin(i * 2 * 3.14159265 * 440 / rate));
+        auto s = static_cast<int16_t>(8000 * std::sin(i * 2 * 3.14159265 * hz / rate));
         u16(static_cast<uint16_t>(s));
         u16(static_cast<uint16_t>(s));
     }
+}
+
+// The same sine as Ogg Vorbis.
+void writeOgg(const std::string& path, int ms, int rate = 44100, int channels = 2, double hz = 440) {
+    const std::string wav = path + ".wav";
+    writeSine(wav, ms, rate, hz);
+    ASSERT_EQ(std::system(("sox -q " + wav + " -c " + std::to_string(channels) + " " + path).c_str()), 0);
+    std::filesystem::remove(wav);
+}
+
+// What libvorbisfile itself makes of a file: 16-bit samples, interleaved.
+std::vector<int16_t> decodeWhole(const std::string& path) {
+    std::vector<int16_t> pcm;
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return pcm;
+    char buf[4096];
+    int section = 0;
+    for (long n; (n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) != 0;)
+        if (n > 0) pcm.insert(pcm.end(), reinterpret_cast<int16_t*>(buf), reinterpret_cast<int16_t*>(buf + n));
+    ov_clear(&vf);
+    return pcm;
+}
+
+// Everything the device is handed, after the mix.
+class Capture {
+public:
+    Capture() {
+        pcm_.reserve(44100 * 2 * 8);
+        Mix_SetPostMix(
+            [](void* self, Uint8* stream, int len) {
+                auto& c = *static_cast<Capture*>(self);
+                std::lock_guard lock(c.mutex_);
+                auto* from = reinterpret_cast<const int16_t*>(stream);
+                c.pcm_.insert(c.pcm_.end(), from, from + len / 2);
+            },
+            this);
+    }
+    ~Capture() { Mix_SetPostMix(nullptr, nullptr); }
+    std::vector<int16_t> taken() {
+        std::lock_guard lock(mutex_);
+        return pcm_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<int16_t> pcm_;
+};
+
+// Where `part` first appears in `whole`, or -1.
+long find(const std::vector<int16_t>& whole, const int16_t* part, std::size_t n) {
+    for (std::size_t at = 0; at + n <= whole.size(); at += 2)
+        if (std::equal(part, part + n, whole.begin() + static_cast<long>(at))) return static_cast<long>(at);
+    return -1;
 }
 
 class AudioTest : public ::testing::Test {
@@ -58,6 +118,7 @@ protected:
     }
     void TearDown() override {
         audio::shutdown();
+        audio::streamFrom(10000);
         std::filesystem::remove_all(dir_);
     }
     // Loading and real playback run on other threads: poll the main-thread pump until `done`.
@@ -219,14 +280,13 @@ TEST_F(AudioTest, WithoutASoundCardNothingOfTheAudioSystemKeepsRunning) {
 // The game's sounds are Ogg Vorbis, decoded by the platform itself into the device's format: each
 // keeps its exact length whatever its rate and channels, and a damaged one does no harm.
 TEST_F(AudioTest, OggVorbisFilesKeepTheirLengthWhateverTheirRateAndChannels) {
-    const std::string wav = dir_ + "/tone.wav", ogg = dir_ + "/tone.ogg";
+    const std::string ogg = dir_ + "/tone.ogg";
     struct Case {
         int rate, channels, ms;
     };
     for (const Case& c : {Case{44100, 2, 1500}, Case{22050, 1, 700}, Case{48000, 2, 300}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
-        writeSine(wav, c.ms, c.rate);
-        ASSERT_EQ(std::system(("sox -q " + wav + " -c " + std::to_string(c.channels) + " " + ogg).c_str()), 0);
+        writeOgg(ogg, c.ms, c.rate, c.channels);
         SoundPtr tone = Sound::loadNow(ogg);
         ASSERT_TRUE(tone);
         EXPECT_NEAR(tone->lengthMs(), c.ms, 0.5);
@@ -245,6 +305,154 @@ TEST_F(AudioTest, OggVorbisFilesKeepTheirLengthWhateverTheirRateAndChannels) {
             EXPECT_LE(cut->lengthMs(), 300);
         }
     }
+}
+
+// Long pieces are read from their file while they play, a little ahead of the mixer; the repeats
+// of a loop follow each other sample-exact, as they do for a sound decoded whole.
+TEST_F(AudioTest, LongPiecesStreamAndLoopSampleExactAcrossTheSeam) {
+    audio::streamFrom(250);
+    const std::string piece = dir_ + "/piece.ogg", effect = dir_ + "/effect.ogg";
+    writeOgg(piece, 400, 44100, 2, 523);
+    writeOgg(effect, 200);
+    SoundPtr shortOne = Sound::loadNow(effect);
+    ASSERT_TRUE(shortOne);
+    EXPECT_FALSE(shortOne->streamed());
+    bool loaded = false;
+    SoundPtr music = Sound::load(piece, [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(pumpUntil([&] { return loaded; }));
+    EXPECT_TRUE(music->streamed());
+    EXPECT_NEAR(music->lengthMs(), 400, 0.5);
+    const std::vector<int16_t> file = decodeWhole(piece);
+    ASSERT_EQ(file.size(), 17640u * 2);
+
+    Capture capture;
+    SoundChannelPtr ch = music->play(0, 2);
+    ch->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+    EXPECT_TRUE(ch->isPlaying());
+    EXPECT_EQ(ch->loops(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return completes > 0; }));
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(ch->isPlaying());
+    EXPECT_NEAR(ch->position(), 400, 1);
+
+    const std::vector<int16_t> heard = capture.taken();
+    const long at = find(heard, file.data(), 512);
+    ASSERT_GE(at, 0) << "the piece's start is heard";
+    ASSERT_GE(heard.size(), static_cast<std::size_t>(at) + 3 * file.size());
+    for (std::size_t pass = 0; pass < 3; ++pass)
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), heard.begin() + at + static_cast<long>(pass * file.size())))
+            << "pass " << pass;
+    EXPECT_TRUE(std::all_of(heard.begin() + at + static_cast<long>(3 * file.size()), heard.end(),
+                            [](int16_t v) { return v == 0; }))
+        << "nothing after the last pass";
+}
+
+TEST_F(AudioTest, AStreamedPieceKeepsItsVolumePanPositionAndStop) {
+    audio::streamFrom(250);
+    const std::string piece = dir_ + "/piece.ogg";
+    writeOgg(piece, 600, 44100, 2, 523);
+    SoundPtr music = Sound::loadNow(piece);
+    ASSERT_TRUE(music && music->streamed());
+    const std::vector<int16_t> file = decodeWhole(piece);
+
+    std::vector<int16_t> heard;
+    double at = 0;
+    SoundChannelPtr ch;
+    {
+        Capture capture;
+        ch = music->play(0, -1, 0.5f, -1);
+        ch->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+        music.reset();  // what plays keeps what it needs
+        EXPECT_FLOAT_EQ(ch->volume(), 0.5f);
+        EXPECT_EQ(ch->position(), 0) << "nothing heard yet";
+        ASSERT_TRUE(pumpUntil([&] { return ch->position() > 300; }));
+        ch->stop();
+        at = ch->position();
+        heard = capture.taken();
+    }
+    EXPECT_FALSE(ch->isPlaying());
+    audio::pumpEvents();
+    EXPECT_EQ(completes, 0) << "a stop is not a completion";
+    EXPECT_EQ(ch->position(), at);
+
+    // Half as loud, all on the left: the mixer's volume and panning apply to the piece itself.
+    const std::size_t frames = 44100 / 4;
+    std::vector<int16_t> expected(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i) expected[2 * i] = static_cast<int16_t>(file[2 * i] * 64 / 128);
+    EXPECT_GE(find(heard, expected.data(), expected.size()), 0);
+
+    // Resumed where it stopped, as a pause does.
+    music = Sound::loadNow(piece);
+    SoundChannelPtr again = music->play(at, -1);
+    EXPECT_TRUE(again->isPlaying());
+    EXPECT_GE(again->position(), at);
+    again->setVolume(0.2f);
+    again->setPan(0.5f);
+    EXPECT_FLOAT_EQ(again->pan(), 0.5f);
+    again->stop();
+
+    // Started at its end: it completes by itself on the next pump.
+    SoundChannelPtr atEnd = music->play(600);
+    atEnd->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+    audio::pumpEvents();
+    EXPECT_EQ(completes, 1);
+}
+
+// A piece spoiled after it loaded: it plays what can be read of it (a damaged first page leaves
+// nothing), or silence, and its playback still ends; the log names the file once.
+TEST_F(AudioTest, ADamagedCutOrMissingPieceNeverFaults) {
+    audio::streamFrom(250);
+    using testfiles::readText, testfiles::writeText;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& p) { std::filesystem::remove(p); }, false},
+        {"garbage", [](const std::string& p) { writeText(p, std::string(6000, 'x')); }, false},
+        {"cut", [](const std::string& p) { writeText(p, readText(p).substr(0, readText(p).size() * 3 / 4)); }, true},
+        {"scrambled", [](const std::string& p) {
+             std::string b = readText(p);
+             for (std::size_t i = b.size() / 2; i < b.size() / 2 + 16; ++i) b[i] = static_cast<char>(i * 7);
+             writeText(p, b);
+         }, false},
+    };
+    log::setCapture(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Noise, for a piece of several pages: a cut or a damaged page leaves others whole.
+        const std::string piece = dir_ + "/" + c.name + ".ogg";
+        ASSERT_EQ(std::system(("sox -q -R -n -r 44100 -c 2 " + piece + " synth 0.8 whitenoise vol 0.1").c_str()), 0);
+        SoundPtr music = Sound::loadNow(piece);
+        ASSERT_TRUE(music && music->streamed());
+        c.spoil(piece);
+        log::clearCaptured();
+        completes = 0;
+        std::vector<int16_t> heard;
+        const int plays = 2;
+        {
+            Capture capture;
+            for (int k = 0; k < plays; ++k) {
+                SoundChannelPtr once = music->play();
+                once->addEventListener(EventType::SOUND_COMPLETE, static_cast<AudioTest*>(this), &AudioTest::onComplete);
+                ASSERT_TRUE(pumpUntil([&] { return completes > k; }));
+            }
+            SoundChannelPtr endless = music->play(0, -1);
+            audio::pumpEvents();
+            endless->stop();
+            heard = capture.taken();
+        }
+        EXPECT_EQ(completes, plays);
+        EXPECT_EQ(std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; }), c.sounds);
+        const std::string logged = log::captured();
+        if (!c.sounds) {
+            const std::string line = "cannot stream " + piece;
+            ASSERT_NE(logged.find(line), std::string::npos) << logged;
+            EXPECT_EQ(logged.find(line, logged.find(line) + 1), std::string::npos) << "once";
+        }
+    }
+    log::setCapture(false);
 }
 
 TEST_F(AudioTest, WithoutADeviceEveryCallIsASafeNoOp) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -25,6 +26,7 @@ namespace platform {
 struct Sound::Impl {
     std::string path;
     Mix_Chunk* chunk = nullptr;  // PCM in the device's format; owned
+    bool streamed = false;       // long: read from its file while it plays, never held whole
     bool loaded = false;
     double lengthMs = 0;
     ~Impl() {
@@ -34,6 +36,42 @@ struct Sound::Impl {
 
 namespace {
 
+// One playback of a long piece. The streamer thread decodes it a little ahead into a ring in the
+// device's format; an effect on its mixer channel, which plays silence, drains the ring in the
+// mixer's callback and never waits for the disk.
+struct Stream {
+    Stream(std::string p, double from, int repeats, uint64_t g, std::size_t bytes)
+        : path(std::move(p)), startMs(from), loops(repeats), generation(g), capacity(bytes),
+          ring(new Uint8[bytes]) {}
+    ~Stream() { close(); }
+
+    const std::string path;
+    const double startMs;
+    const int loops;  // -1: until stopped
+    const uint64_t generation;
+    const std::size_t capacity;
+    const std::unique_ptr<Uint8[]> ring;
+    std::atomic<uint64_t> written{0}, read{0};  // bytes, ever growing
+    std::atomic<bool> ended{false};   // everything it will play is in the ring
+    std::atomic<bool> closed{false};  // the playback is over: the streamer lets go
+    bool endNoted = false;            // the mixer's thread only
+
+    // The streamer thread only.
+    SDL_RWops* rw = nullptr;
+    OggVorbis_File vf{};
+    bool open = false, finished = false, flushed = false;
+    SDL_AudioStream* convert = nullptr;
+    int64_t startFrame = 0;
+    int lapsLeft = 0;
+    std::size_t lapBytes = 0;
+    void close() {
+        if (open) ov_clear(&vf);
+        if (rw) SDL_RWclose(rw);
+        if (convert) SDL_FreeAudioStream(convert);
+        open = false, rw = nullptr, convert = nullptr;
+    }
+};
+
 // One playback the mixer may still be running. Its record keeps the sound's PCM (and the view
 // into it for a start offset) alive until the mixer reports the channel done.
 struct Play {
@@ -41,6 +79,7 @@ struct Play {
     std::weak_ptr<SoundChannel> handle;
     std::shared_ptr<Sound::Impl> sound;
     Mix_Chunk* view = nullptr;  // points into sound->chunk; owns only itself
+    std::shared_ptr<Stream> stream;
     bool stopped = false;
 };
 
@@ -50,6 +89,8 @@ struct LoadJob {
     std::function<void(bool)> done;
     // Filled by the loader.
     Mix_Chunk* chunk = nullptr;
+    bool streamed = false;
+    double streamedMs = 0;
     bool ok = false;
     std::string error;
     // A decode started ahead of its load: it waits, decoded, until a load takes it.
@@ -84,6 +125,27 @@ struct AudioState {
     bool loaderStop = false;
     std::thread quitter;  // takes a useless audio subsystem down off the main thread
 
+    std::atomic<double> streamFromMs{10000};
+    Mix_Chunk* silence = nullptr;  // what a streamed playback's channel plays under its effect
+    std::vector<std::pair<int, uint64_t>> drained, drainedTaken;  // streams played to their end
+    std::mutex streamMutex;
+    std::condition_variable streamWake;
+    std::vector<std::shared_ptr<Stream>> streamTodo;  // started, not yet taken by the streamer
+    std::thread streamer;
+    bool streamerStop = false;
+
+    void stopStreamer() {
+        if (!streamer.joinable()) return;
+        {
+            std::lock_guard lock(streamMutex);
+            streamerStop = true;
+        }
+        streamWake.notify_all();
+        streamer.join();
+        streamerStop = false;
+        streamTodo.clear();
+    }
+
     void stopLoader() {
         {
             std::lock_guard lock(loadMutex);
@@ -105,6 +167,7 @@ struct AudioState {
     }
     ~AudioState() {
         stopLoader();
+        stopStreamer();
         if (quitter.joinable()) quitter.join();
     }
 };
@@ -145,12 +208,9 @@ double chunkMs(const Mix_Chunk* c) {
     return c ? 1000.0 * c->alen / (static_cast<double>(s.frequency) * s.frameBytes) : 0.0;
 }
 
-// Ogg Vorbis, decoded here into the device's format rather than by SDL_mixer, whose loader holds
-// the audio device for the whole decode: every sound playing meanwhile stalls, and only one file
-// decodes at a time. Null for anything else, or anything this does not take, which SDL_mixer then
-// reads as before.
-Mix_Chunk* decodeVorbis(SDL_RWops* rw) {
-    const AudioState& s = state();
+// Opens an Ogg Vorbis file of a sane shape: one stream, its rate and channels believable. False
+// for anything else, and then `vf` holds nothing. The caller keeps `rw` either way.
+bool openVorbis(SDL_RWops* rw, OggVorbis_File& vf) {
     ov_callbacks io{};
     io.read_func = [](void* to, size_t size, size_t n, void* from) {
         return SDL_RWread(static_cast<SDL_RWops*>(from), to, size, n);
@@ -159,25 +219,45 @@ Mix_Chunk* decodeVorbis(SDL_RWops* rw) {
         return SDL_RWseek(static_cast<SDL_RWops*>(from), offset, whence) < 0 ? -1 : 0;
     };
     io.tell_func = [](void* from) { return static_cast<long>(SDL_RWtell(static_cast<SDL_RWops*>(from))); };
+    if (ov_open_callbacks(rw, &vf, nullptr, 0, io) != 0) return false;
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (ov_streams(&vf) == 1 && info && info->channels >= 1 && info->channels <= 8 && info->rate >= 8000 &&
+        info->rate <= 192000 && ov_pcm_total(&vf, -1) > 0)
+        return true;
+    ov_clear(&vf);
+    return false;
+}
+
+// Ogg Vorbis, decoded here into the device's format rather than by SDL_mixer, whose loader holds
+// the audio device for the whole decode: every sound playing meanwhile stalls, and only one file
+// decodes at a time. A long piece is only opened, to learn its length: it is streamed when it
+// plays. False for anything else, or anything this does not take, which SDL_mixer then reads as
+// before.
+bool decodeVorbis(SDL_RWops* rw, LoadJob& job) {
+    const AudioState& s = state();
     OggVorbis_File vf;
-    if (ov_open_callbacks(rw, &vf, nullptr, 0, io) != 0) return nullptr;
+    if (!openVorbis(rw, vf)) return false;
     std::unique_ptr<OggVorbis_File, decltype(&ov_clear)> open(&vf, ov_clear);
     const vorbis_info* info = ov_info(&vf, -1);
     const ogg_int64_t frames = ov_pcm_total(&vf, -1);
-    // One stream of a sane shape; the buffer is sized from the header, which is not believed beyond
-    // twenty minutes of CD-quality sound.
+    const double ms = 1000.0 * static_cast<double>(frames) / static_cast<double>(info->rate);
+    if (ms >= s.streamFromMs) {
+        job.streamed = true;
+        job.streamedMs = ms;
+        return true;
+    }
+    // The buffer is sized from the header, which is not believed beyond twenty minutes of
+    // CD-quality sound.
     constexpr std::size_t MOST_BYTES = std::size_t(1) << 28;
-    if (ov_streams(&vf) != 1 || !info || info->channels < 1 || info->channels > 8 || info->rate < 8000 ||
-        info->rate > 192000 || frames <= 0 || frames > ogg_int64_t(MOST_BYTES))
-        return nullptr;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, static_cast<Uint8>(info->channels), static_cast<int>(info->rate),
+    if (frames > ogg_int64_t(MOST_BYTES) ||
+        SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, static_cast<Uint8>(info->channels), static_cast<int>(info->rate),
                           s.format, static_cast<Uint8>(s.speakers), s.frequency) < 0)
-        return nullptr;
+        return false;
     const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(info->channels) * 2;
-    if (bytes * static_cast<std::size_t>(cvt.len_mult) > MOST_BYTES) return nullptr;
+    if (bytes * static_cast<std::size_t>(cvt.len_mult) > MOST_BYTES) return false;
     auto* buf = static_cast<Uint8*>(SDL_malloc(bytes * static_cast<std::size_t>(cvt.len_mult)));
-    if (!buf) return nullptr;
+    if (!buf) return false;
     std::size_t got = 0;
     int section = 0;
     while (got < bytes) {
@@ -189,22 +269,22 @@ Mix_Chunk* decodeVorbis(SDL_RWops* rw) {
     }
     if (got == 0) {
         SDL_free(buf);
-        return nullptr;
+        return false;
     }
     cvt.buf = buf;
     cvt.len = static_cast<int>(got);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
         SDL_free(buf);
-        return nullptr;
+        return false;
     }
     const Uint32 length = static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len);
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(buf, length);
-    if (!chunk) {
+    job.chunk = Mix_QuickLoad_RAW(buf, length);
+    if (!job.chunk) {
         SDL_free(buf);
-        return nullptr;
+        return false;
     }
-    chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
-    return chunk;
+    job.chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
+    return true;
 }
 
 // Reads and decodes one file; safe off the main thread.
@@ -221,8 +301,7 @@ void decode(LoadJob& job) {
         job.ok = true;
         return;
     }
-    job.chunk = decodeVorbis(rw);
-    if (job.chunk) {
+    if (decodeVorbis(rw, job)) {
         SDL_RWclose(rw);
         job.ok = true;
         return;
@@ -271,9 +350,144 @@ void finishLoad(LoadJob& job) {
     Sound::Impl& impl = *job.impl;
     impl.chunk = job.chunk;
     job.chunk = nullptr;
+    impl.streamed = job.streamed;
     impl.loaded = job.ok;
-    impl.lengthMs = chunkMs(impl.chunk);
+    impl.lengthMs = job.streamed ? job.streamedMs : chunkMs(impl.chunk);
     if (!job.ok) log::warnOnce("audio: cannot load " + impl.path + ": " + job.error);
+}
+
+// ---- Streaming -----------------------------------------------------------------------------------
+
+// The mixer's callback: hands the channel what the streamer has decoded, silence where it has
+// nothing yet, and notes once when a piece has played to its end.
+void SDLCALL streamEffect(int channel, void* out, int len, void* data) {
+    AudioState& s = state();
+    Stream& st = *static_cast<Stream*>(data);
+    auto* to = static_cast<Uint8*>(out);
+    const uint64_t r = st.read.load(std::memory_order_relaxed);
+    const uint64_t w = st.written.load(std::memory_order_acquire);
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(w - r, static_cast<uint64_t>(len)));
+    const std::size_t at = static_cast<std::size_t>(r % st.capacity);
+    const std::size_t first = std::min(n, st.capacity - at);
+    std::memcpy(to, st.ring.get() + at, first);
+    std::memcpy(to + first, st.ring.get(), n - first);
+    std::memset(to + n, 0, static_cast<std::size_t>(len) - n);
+    st.read.store(r + n, std::memory_order_release);
+    if (channel >= 0 && channel < s.numChannels) s.channelBytes[channel] += n;  // heard, not silence
+    if (!st.endNoted && st.ended.load(std::memory_order_acquire) &&
+        st.written.load(std::memory_order_acquire) == r + n) {
+        st.endNoted = true;
+        {
+            std::lock_guard lock(s.finishedMutex);
+            s.drained.emplace_back(channel, st.generation);
+        }
+        wakeMainLoop();
+    }
+}
+
+// Opens the file and gets ready to decode from the playback's start. Why not, when the file is
+// gone or no longer readable.
+const char* openStream(Stream& st) {
+    const AudioState& s = state();
+    st.rw = SDL_RWFromFile(st.path.c_str(), "rb");
+    if (!st.rw) return "cannot open it";
+    if (!openVorbis(st.rw, st.vf)) return "not a readable Ogg Vorbis file";
+    st.open = true;
+    const vorbis_info* info = ov_info(&st.vf, -1);
+    st.convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels), static_cast<int>(info->rate),
+                                    s.format, static_cast<Uint8>(s.speakers), s.frequency);
+    if (!st.convert) return "cannot convert it";
+    st.startFrame = static_cast<int64_t>(st.startMs / 1000.0 * static_cast<double>(info->rate));
+    st.lapsLeft = st.loops;
+    return st.startFrame == 0 || ov_pcm_seek(&st.vf, st.startFrame) == 0 ? nullptr : "cannot seek in it";
+}
+
+// Moves converted sound into the ring while it has room. True when the converter ran dry first.
+bool pullConverted(Stream& st) {
+    const std::size_t frameBytes = static_cast<std::size_t>(state().frameBytes);
+    for (;;) {
+        const uint64_t w = st.written.load(std::memory_order_relaxed);
+        const uint64_t room = st.capacity - (w - st.read.load(std::memory_order_acquire));
+        const std::size_t at = static_cast<std::size_t>(w % st.capacity);
+        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(room), st.capacity - at);
+        n -= n % frameBytes;
+        if (n == 0) return false;
+        const int got = SDL_AudioStreamGet(st.convert, st.ring.get() + at, static_cast<int>(n));
+        if (got <= 0) return true;
+        st.written.store(w + static_cast<uint64_t>(got), std::memory_order_release);
+    }
+}
+
+// Decodes ahead until the ring is full, looping back to the start sample-exact at the end.
+void fillStream(Stream& st) {
+    if (st.finished) return;
+    auto fail = [&](const char* why) {
+        log::warnOnce("audio: cannot stream " + st.path + ": " + why + "; it plays silence");
+        st.close();
+        st.finished = true;
+        if (st.loops >= 0) st.ended = true;  // a playback that would end still ends; an endless one stays quiet
+    };
+    if (!st.open)
+        if (const char* why = openStream(st)) return fail(why);
+    char pcm[1 << 14];
+    while (pullConverted(st)) {
+        if (st.flushed) {  // all of it is in the ring
+            st.close();
+            st.finished = true;
+            st.ended = true;
+            return;
+        }
+        int section = 0;
+        const long n = ov_read(&st.vf, pcm, sizeof pcm, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+        if (n == OV_HOLE) continue;  // a gap in the stream: what follows still plays
+        if (n > 0) {
+            if (SDL_AudioStreamPut(st.convert, pcm, static_cast<int>(n)) != 0) return fail("cannot convert it");
+            st.lapBytes += static_cast<std::size_t>(n);
+            continue;
+        }
+        // The end of the file, or of what can be read of it.
+        if (st.lapBytes == 0) return fail("nothing in it decodes");
+        if (st.lapsLeft != 0) {
+            if (st.lapsLeft > 0) --st.lapsLeft;
+            st.lapBytes = 0;
+            if (ov_pcm_seek(&st.vf, st.startFrame) != 0) return fail("cannot seek in it");
+            continue;
+        }
+        SDL_AudioStreamFlush(st.convert);
+        st.flushed = true;
+    }
+}
+
+void streamerMain() {
+    struct SdlThreadCleanup {
+        ~SdlThreadCleanup() { SDL_TLSCleanup(); }
+    } cleanup;
+    AudioState& s = state();
+    std::vector<std::shared_ptr<Stream>> streams;
+    for (;;) {
+        {
+            std::unique_lock lock(s.streamMutex);
+            // The ring holds well over a second: looking ten times a second keeps it topped up.
+            auto due = [&] { return s.streamerStop || !s.streamTodo.empty(); };
+            if (streams.empty()) s.streamWake.wait(lock, due);
+            else s.streamWake.wait_for(lock, std::chrono::milliseconds(100), due);
+            if (s.streamerStop) return;
+            streams.insert(streams.end(), s.streamTodo.begin(), s.streamTodo.end());
+            s.streamTodo.clear();
+        }
+        std::erase_if(streams, [](const std::shared_ptr<Stream>& st) { return st->closed.load(); });
+        for (auto& st : streams) fillStream(*st);
+    }
+}
+
+void startStream(std::shared_ptr<Stream> st) {
+    AudioState& s = state();
+    {
+        std::lock_guard lock(s.streamMutex);
+        s.streamTodo.push_back(std::move(st));
+    }
+    if (!s.streamer.joinable()) s.streamer = std::thread(streamerMain);
+    s.streamWake.notify_one();
 }
 
 std::shared_ptr<Sound::Impl> newImpl(const std::string& path) {
@@ -360,6 +574,7 @@ std::shared_ptr<Sound> Sound::loadNow(const std::string& path) {
 Sound::~Sound() = default;
 
 bool Sound::isLoaded() const { return impl_ && impl_->loaded; }
+bool Sound::streamed() const { return impl_ && impl_->streamed; }
 double Sound::lengthMs() const { return impl_ ? impl_->lengthMs : 0; }
 
 std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, float volume, float pan) {
@@ -367,12 +582,12 @@ std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, float volum
     startMs = std::max(0.0, startMs);
     loops = std::max(-1, loops);
     auto inert = [&] { return std::make_shared<SoundChannel>(-1, 0, startMs, volume, pan, lengthMs(), loops); };
-    if (!s.available || !impl_ || !impl_->chunk) return inert();
+    if (!s.available || !impl_ || !(impl_->chunk || impl_->streamed)) return inert();
 
     Mix_Chunk* chunk = impl_->chunk;
     const uint64_t frames = static_cast<uint64_t>(startMs / 1000.0 * s.frequency);
     const uint64_t offset = frames * static_cast<uint64_t>(s.frameBytes);  // whole frames only
-    if (offset >= chunk->alen) {
+    if (chunk ? offset >= chunk->alen : startMs >= impl_->lengthMs) {
         // Started at (or past) its end: it ends at once, by itself.
         auto h = inert();
         s.endedAtOnce.push_back(h);
@@ -381,18 +596,27 @@ std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, float volum
     const int channel = Mix_GroupAvailable(-1);
     if (channel < 0) return inert();  // every channel busy
 
+    const uint64_t gen = s.nextGen++;
     Mix_Chunk* view = nullptr;
-    if (offset > 0) {
+    std::shared_ptr<Stream> stream;
+    if (!chunk) {
+        // A second and a half of sound ahead of what the mixer plays.
+        constexpr std::size_t RING_FRAMES = std::size_t(1) << 16;
+        stream = std::make_shared<Stream>(impl_->path, startMs, loops, gen,
+                                          RING_FRAMES * static_cast<std::size_t>(s.frameBytes));
+        chunk = s.silence;
+        // First, so that panning applies to the piece rather than to the silence under it.
+        if (!Mix_RegisterEffect(channel, streamEffect, nullptr, stream.get())) return inert();
+    } else if (offset > 0) {
         view = Mix_QuickLoad_RAW(chunk->abuf + offset, static_cast<Uint32>(chunk->alen - offset));
         if (!view) return inert();
     }
-    const uint64_t gen = s.nextGen++;
     s.channelGen[channel] = gen;
     s.channelBytes[channel] = 0;
     Mix_Volume(channel, mixVolume(volume));
     applyPan(channel, pan);
-    Mix_RegisterEffect(channel, countBytes, nullptr, nullptr);
-    if (Mix_PlayChannel(channel, view ? view : chunk, loops) < 0) {
+    if (!stream) Mix_RegisterEffect(channel, countBytes, nullptr, nullptr);
+    if (Mix_PlayChannel(channel, view ? view : chunk, stream ? -1 : loops) < 0) {
         Mix_UnregisterAllEffects(channel);
         s.channelGen[channel] = 0;
         if (view) Mix_FreeChunk(view);
@@ -404,6 +628,8 @@ std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, float volum
     p.handle = handle;
     p.sound = impl_;
     p.view = view;
+    p.stream = stream;
+    if (stream) startStream(std::move(stream));
     return handle;
 }
 
@@ -504,6 +730,12 @@ bool init(int channels) {
         s.finished.reserve(256);
     }
     s.finishedTaken.reserve(256);  // the two swap each frame: neither should grow on the mixer's thread
+    s.drained.reserve(64);
+    s.drainedTaken.reserve(64);
+    constexpr int SILENCE_FRAMES = 1024;
+    const auto silenceBytes = static_cast<Uint32>(SILENCE_FRAMES * s.frameBytes);
+    s.silence = Mix_QuickLoad_RAW(static_cast<Uint8*>(SDL_calloc(1, silenceBytes)), silenceBytes);
+    if (s.silence) s.silence->allocated = 1;
     Mix_ChannelFinished(onChannelFinished);
     s.available = true;
     return true;
@@ -519,12 +751,16 @@ void shutdown() {
         for (auto& [gen, p] : s.plays)
             if (p.view) Mix_FreeChunk(p.view);
         s.plays.clear();
+        s.stopStreamer();
+        if (s.silence) Mix_FreeChunk(s.silence);
+        s.silence = nullptr;
         Mix_CloseAudio();
         Mix_Quit();
     }
     {
         std::lock_guard lock(s.finishedMutex);
         s.finished.clear();
+        s.drained.clear();
     }
     s.endedAtOnce.clear();
     if (s.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -534,6 +770,8 @@ void shutdown() {
 }
 
 bool available() { return state().available; }
+
+void streamFrom(double ms) { state().streamFromMs = ms; }
 
 bool waitForLoad(double maxSeconds) {
     AudioState& s = state();
@@ -553,7 +791,7 @@ double frameDueIn() {
         if (!s.loadDone.empty()) return 0;
     }
     std::lock_guard lock(s.finishedMutex);
-    return s.finished.empty() && s.endedAtOnce.empty() ? NO_FRAME_DUE : 0.0;
+    return s.finished.empty() && s.drained.empty() && s.endedAtOnce.empty() ? NO_FRAME_DUE : 0.0;
 }
 
 void pumpEvents() {
@@ -584,6 +822,17 @@ void pumpEvents() {
 
     {
         std::lock_guard lock(s.finishedMutex);
+        s.drainedTaken.swap(s.drained);
+    }
+    // A streamed piece played out: its channel, which would play silence on, ends as a sound does.
+    for (const auto& [channel, gen] : s.drainedTaken) {
+        auto it = s.plays.find(gen);
+        if (it != s.plays.end() && !it->second.stopped && s.channelGen[channel].load() == gen) Mix_HaltChannel(channel);
+    }
+    s.drainedTaken.clear();
+
+    {
+        std::lock_guard lock(s.finishedMutex);
         if (s.finished.empty() && s.endedAtOnce.empty()) return;
         s.finishedTaken.swap(s.finished);
     }
@@ -593,6 +842,7 @@ void pumpEvents() {
         Play p = std::move(it->second);
         s.plays.erase(it);
         if (p.view) Mix_FreeChunk(p.view);
+        if (p.stream) p.stream->closed = true;
         if (p.stopped) continue;  // halted by stop(): no completion
         if (auto h = p.handle.lock()) {
             h->markFinished();

@@ -10,8 +10,9 @@ namespace platform {
 
 class SoundChannel;
 
-// A sound decoded to PCM, loaded directly from a path. Without an audio device every call is a
-// safe no-op and the game runs on.
+// A sound loaded directly from a path. Short sounds are decoded to PCM whole; long Ogg Vorbis
+// pieces are only opened, and read from their file a little ahead while they play. Without an
+// audio device every call is a safe no-op and the game runs on.
 class Sound : public std::enable_shared_from_this<Sound> {
 public:
     // Loads asynchronously; `done(ok)` runs on the main thread in a later frame, or, for a file
@@ -24,6 +25,7 @@ public:
     static std::shared_ptr<Sound> loadNow(const std::string& path);  // null on failure
     ~Sound();
     bool isLoaded() const;
+    bool streamed() const;  // read from its file while it plays
     double lengthMs() const;
     // Plays from `startMs`, `loops` extra times (0: once, -1: until stopped), volume 0..1, pan -1..1.
     // The repeats follow each other sample-exact inside the mixer.
@@ -78,6 +80,9 @@ namespace audio {
 bool init(int channels = 33);  // false with no device: sounds then play nothing
 void shutdown();
 bool available();
+// Ogg Vorbis files at least this long (10 s unless told) are streamed when they play; loads
+// already made keep their kind.
+void streamFrom(double ms);
 void pumpEvents();  // main thread, once a frame: delivers completion events
 // 0 while a load or a playback's end waits to be delivered by pumpEvents, else NO_FRAME_DUE (the
 // loader and the mixer wake the frame loop when they have one).
