@@ -12,7 +12,7 @@ trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 shift $(( $# < 3 ? $# : 3 ))
 states=("$@")
-[ ${#states[@]} -gt 0 ] || states=(Title ClassicAtRest StartDialogOpen ClassicZoomed Match3 MagicLens Night)
+[ ${#states[@]} -gt 0 ] || states=(Floor Title ClassicAtRest StartDialogOpen ClassicZoomed Match3 MagicLens Night)
 for state in "${states[@]}"; do
   DISPLAY=":$display" GLOAM_XVFB_PID="$xvfb" "$build/bench/idle_cpu" "$state" "$seconds" 2>/dev/null
 done

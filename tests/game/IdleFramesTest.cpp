@@ -153,3 +153,25 @@ TEST_F(IdleFramesTest, TheCountUpTakesEveryFrameAndThePauseNone) {
 }
 
 }  // namespace
+
+TEST_F(IdleFramesTest, AtRestTheSkullLightIsDrawnOverWhatIsKeptBeneathItAsTheFrameDrawnWhole) {
+    extrasGame(ConstClass::CLASSIC_MODE, ConstClass::PICTURE_MODE, ConstClass::NORMAL_DIFFICULTY);
+    playsupport::closeDialog();
+    h->step(2);
+    const uint64_t kept = app().framesDrawnOverKeptPixels();
+    // Over a turn of the light (from dim back to bright) and past several ticks of the clock
+    // beneath it, which must show through what is kept.
+    constexpr int FRAMES = 150;
+    const std::vector<uint32_t> clockBefore = gauges();
+    for (int i = 0; i < FRAMES; ++i) {
+        h->step();
+        if (i % 10 != 9) continue;
+        const std::vector<uint32_t> shown = app().readWindowPixels(), whole = app().readStagePixels();
+        ASSERT_EQ(shown.size(), whole.size());
+        int differ = 0;
+        for (std::size_t p = 0; p < whole.size(); ++p) differ += shown[p] != whole[p];
+        EXPECT_EQ(differ, 0) << "frame " << i;
+    }
+    EXPECT_FALSE(gauges() == clockBefore);
+    EXPECT_GE(app().framesDrawnOverKeptPixels() - kept, static_cast<uint64_t>(FRAMES / 2));
+}

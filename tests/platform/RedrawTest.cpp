@@ -229,3 +229,50 @@ TEST_F(RedrawTest, FrameListenersHearInListOrderOnlyWhileOnTheStage) {
     stepFrames();
     EXPECT_EQ(heard, (std::vector<std::string>{"off stage"}));
 }
+
+TEST_F(RedrawTest, APulseIsDrawnOverWhatLiesBeneathItKeptAndEveryChangeAroundItShows) {
+    // Beneath the pulse, at exactly its place, and a picture over it: changes to either draw in
+    // the pulse's own rectangle, where the kept pixels must not hide them.
+    auto under = at(std::make_shared<Image>(pattern(30, 30, true)), 560, 240);
+    stage().addChild(under);
+    auto pulse = at(std::make_shared<Image>(pattern(30, 30, false)), 560, 240);
+    stage().addChild(pulse);
+    auto over = at(std::make_shared<Quad>(10.0f, 10.0f, 0xFFFFFF), 570, 250);
+    over->setAlpha(0.5f);
+    stage().addChild(over);
+    app().requestRedraw();  // so that no frame before the pulse's has changed just its rectangle
+    stepFrames(3);
+    Juggler::main().tween(pulse, 2.0, Transitions::LINEAR)->fadeTo(0.4f).setRepeat(-1, true);
+    const struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool pulses = true;  // afterwards
+    } cases[] = {
+        {"nothing", [] {}},
+        {"tinted beneath, in its place", [&] { under->setColor(0x775533); }},
+        {"faded beneath, in its place", [&] { under->setAlpha(0.7f); }},
+        {"retextured beneath, in its place", [&] { under->setTexture(pattern(30, 30, false)); }},
+        {"moved beneath", [&] { under->setX(561); }},
+        {"tinted over it", [&] { over->setColor(0x00FF00); }},
+        {"changed elsewhere too", [&] { text->setText("Score 20"); }},
+        {"window lost its picture", [&] { app().requestRedraw(); }},
+        {"taken off", [&] { pulse->removeFromParent(); }, false},
+        {"put back", [&] { stage().addChildAt(pulse, stage().getChildIndex(over.get())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stepFrames(5);
+        const uint64_t kept = app().framesDrawnOverKeptPixels();
+        c.change();
+        for (int i = 0; i < 4; ++i) {
+            stepFrames();
+            expectWindowAsAFullDraw(c.what + std::string(", frame ") + std::to_string(i));
+        }
+        stepFrames(20);
+        // The pulse alone again: drawn over what is kept.
+        if (c.pulses) {
+            EXPECT_GE(app().framesDrawnOverKeptPixels() - kept, 15u);
+        }
+        expectWindowAsAFullDraw(c.what + std::string(", later"));
+    }
+}

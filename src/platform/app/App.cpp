@@ -174,6 +174,7 @@ bool App::create(const AppConfig& config, std::string* error) {
         opaqueFormat = SDL_PIXELFORMAT_RGB888;
     TextureData::setRenderer(m.renderer.get(), opaqueFormat);
     m.keepsPicture = m.rendererName == "software";
+    m.windowFormat = SDL_GetWindowPixelFormat(m.window.get());
     m.stage = std::make_shared<Stage>();
     m.stage->setNativeSize(m.winW, m.winH);
     if (config.audio) {
@@ -212,6 +213,7 @@ void App::destroy() {
     TextureData::setRenderer(nullptr);
     m.stageTarget.reset();
     m.support.reset();
+    m.underChange.release();
     m.renderer.reset();
     m.window.reset();
     SDL_StopTextInput();
@@ -309,6 +311,9 @@ double App::frameDueIn() {
     double due = NO_FRAME_DUE;
     if (!m.stopped) {
         due = Juggler::main().frameDueIn();
+        // A tween that moves every frame (a pulse that never stops) answers for everyone: the
+        // walk over the display list for enter-frame listeners is spared.
+        if (due <= 0) return 0;
         m.enterFrameTargets.clear();
         DisplayObject::collectEnterFrameTargets(*m.stage, m.enterFrameTargets);
         for (const DisplayObjectPtr& o : m.enterFrameTargets)
@@ -475,7 +480,8 @@ void App::Impl::render() {
     support->end();
 
     // Only where this frame's draws differ from those of the picture on the window.
-    if (!everything && !DrawList::damage(frames[shown], list, damage)) everything = true;
+    std::size_t firstChange = 0;
+    if (!everything && !DrawList::damage(frames[shown], list, damage, &firstChange)) everything = true;
     shown = 1 - shown;
     shownValid = true;
     if (!everything && damage.empty()) return;  // the same picture: nothing drawn, nothing shown
@@ -484,11 +490,12 @@ void App::Impl::render() {
     // The software renderer draws into the window's own pixels, which keep the last picture:
     // there the changed parts are drawn and shown alone. Other renderers draw whole frames.
     if (!everything && keepsPicture) {
-        list.execute(r, &damage);
+        underChange.draw(r, list, damage, firstChange, windowFormat);
         SDL_RenderFlush(r);
         SDL_UpdateWindowSurfaceRects(window.get(), damage.data(), static_cast<int>(damage.size()));
         return;
     }
+    underChange.forget();
     list.execute(r);
     SDL_RenderPresent(r);
 }
@@ -531,6 +538,8 @@ std::vector<uint32_t> App::readWindowPixels() {
 }
 
 int App::cachedPicturesDrawn() const { return impl_->support->cacheRenders(); }
+
+uint64_t App::framesDrawnOverKeptPixels() const { return impl_->underChange.framesOverKept(); }
 
 void App::finishPicturesInFrame(bool finish) { SdlRenderSupport::finishPicturesInFrame(finish); }
 

@@ -149,6 +149,8 @@ public:
     std::vector<uint32_t> readWindowPixels();
     // How many cached container pictures were drawn anew since the app was made.
     int cachedPicturesDrawn() const;
+    // How many frames were drawn over kept pixels of what lies under a change repeating in place.
+    uint64_t framesDrawnOverKeptPixels() const;
     // A zoomed scene's picture is drawn off the main thread while the frames go on; with `finish`
     // each frame that starts one waits for it, so that frames come out the same however busy the
     // machine is (tests).

@@ -46,6 +46,8 @@ struct App::Impl {
     bool shownValid = false;
     bool keepsPicture = false;  // the window keeps its pixels between frames (software renderer)
     std::vector<SDL_Rect> damage;
+    KeptUnderChange underChange;
+    Uint32 windowFormat = SDL_PIXELFORMAT_UNKNOWN;
     DrawList readback;      // readStagePixels' draws
     bool needsDraw() const;
 

@@ -135,7 +135,7 @@ void DrawList::fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend,
     commands_.push_back(c);
 }
 
-void DrawList::execute(SDL_Renderer* r, const std::vector<SDL_Rect>* only) const {
+void DrawList::execute(SDL_Renderer* r, const std::vector<SDL_Rect>* only, std::size_t from, std::size_t to) const {
     const SDL_Rect target{0, 0, tw_, th_};
     const SDL_Rect* parts = only ? only->data() : &target;
     const std::size_t numParts = only ? only->size() : 1;
@@ -143,7 +143,8 @@ void DrawList::execute(SDL_Renderer* r, const std::vector<SDL_Rect>* only) const
     SDL_Rect lastClip{0, 0, 0, 0};
     for (std::size_t p = 0; p < numParts; ++p) {
         const SDL_Rect& part = parts[p];
-        for (const Command& c : commands_) {
+        for (std::size_t i = from; i < std::min(to, commands_.size()); ++i) {
+            const Command& c = commands_[i];
             SDL_Rect clip = c.clipped ? c.clip : target;
             if (only) {
                 SDL_Rect hit;
@@ -207,18 +208,22 @@ bool DrawList::same(const Command& a, const DrawList& other, const Command& b) c
     return false;
 }
 
-bool DrawList::damage(const DrawList& before, const DrawList& now, std::vector<SDL_Rect>& out) {
+bool DrawList::damage(const DrawList& before, const DrawList& now, std::vector<SDL_Rect>& out, std::size_t* firstChange) {
     out.clear();
+    if (firstChange) *firstChange = 0;
     if (before.tw_ != now.tw_ || before.th_ != now.th_) return false;
     const auto& b = before.commands_;
     const auto& n = now.commands_;
     if (b.size() == n.size()) {
         // The same draws in the same order, some of them changed (moved, faded, retextured).
+        std::size_t first = n.size();
         for (std::size_t i = 0; i < n.size(); ++i)
             if (!now.same(n[i], before, b[i])) {
+                first = std::min(first, i);
                 addDamage(out, b[i].bounds);
                 addDamage(out, n[i].bounds);
             }
+        if (firstChange) *firstChange = first;
     } else {
         // Draws came or went: everything between the common start and the common end changed.
         std::size_t head = 0;
@@ -227,6 +232,7 @@ bool DrawList::damage(const DrawList& before, const DrawList& now, std::vector<S
         while (tail < b.size() - head && tail < n.size() - head &&
                now.same(n[n.size() - 1 - tail], before, b[b.size() - 1 - tail]))
             ++tail;
+        if (firstChange) *firstChange = head;
         for (std::size_t i = head; i + tail < b.size(); ++i) addDamage(out, b[i].bounds);
         for (std::size_t i = head; i + tail < n.size(); ++i) addDamage(out, n[i].bounds);
     }
@@ -250,6 +256,69 @@ bool DrawList::damage(const DrawList& before, const DrawList& now, std::vector<S
     for (const SDL_Rect& r : out) total += area(r);
     // Most of the picture changed: one full draw costs less than its pieces.
     return total * 2 <= static_cast<long long>(now.tw_) * now.th_;
+}
+
+void KeptUnderChange::draw(SDL_Renderer* r, const DrawList& list, const std::vector<SDL_Rect>& damage,
+                           std::size_t firstChange, Uint32 format) {
+    const bool again = firstChange == from_ && !damage.empty() && damage.size() == rects_.size() &&
+                       std::equal(damage.begin(), damage.end(), rects_.begin(), sameRect);
+    if (!again) {
+        // Kept only once the same change came twice: a change that moves would pay for nothing.
+        rects_ = damage;
+        from_ = firstChange;
+        kept_ = false;
+        list.execute(r, &damage);
+        return;
+    }
+    if (kept_) {
+        for (std::size_t i = 0; i < rects_.size(); ++i) {
+            const SDL_Rect piece{0, 0, rects_[i].w, rects_[i].h};
+            SDL_RenderCopy(r, pieces_[i].texture, &piece, &rects_[i]);
+        }
+        ++framesOverKept_;
+        list.execute(r, &damage, from_);
+        return;
+    }
+    // Where rectangles overlap, each draws all its commands over the other's.
+    bool apart = format != SDL_PIXELFORMAT_UNKNOWN;
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+        for (std::size_t j = i + 1; j < rects_.size(); ++j) apart = apart && !SDL_HasIntersection(&rects_[i], &rects_[j]);
+    if (!apart) {
+        list.execute(r, &damage);
+        return;
+    }
+    list.execute(r, &damage, 0, from_);
+    kept_ = keep(r, format);
+    list.execute(r, &damage, from_);
+}
+
+bool KeptUnderChange::keep(SDL_Renderer* r, Uint32 format) {
+    if (pieces_.size() < rects_.size()) pieces_.resize(rects_.size());
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        const SDL_Rect& at = rects_[i];
+        Piece& p = pieces_[i];
+        if (!p.texture || p.w < at.w || p.h < at.h || p.format != format) {
+            if (p.texture) SDL_DestroyTexture(p.texture);
+            p = Piece{SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, at.w, at.h), at.w, at.h, format};
+            if (!p.texture) return false;
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+        }
+        const SDL_Rect piece{0, 0, at.w, at.h};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(p.texture, &piece, &pixels, &pitch) != 0) return false;
+        const bool read = SDL_RenderReadPixels(r, &at, format, pixels, pitch) == 0;
+        SDL_UnlockTexture(p.texture);
+        if (!read) return false;
+    }
+    return true;
+}
+
+void KeptUnderChange::release() {
+    forget();
+    for (Piece& p : pieces_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    pieces_.clear();
 }
 
 }  // namespace platform

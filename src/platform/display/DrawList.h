@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,15 +43,17 @@ public:
                   int numIndices, SDL_BlendMode blend, const SDL_Rect* clip);
     void fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend, const SDL_Rect* clip);
 
-    // Runs the commands on the renderer's current target: all of them, or only what falls in
-    // `only` (each command clipped to each rectangle it meets, in order).
-    void execute(SDL_Renderer* renderer, const std::vector<SDL_Rect>* only = nullptr) const;
+    // Runs the commands from index `from` up to `to` on the renderer's current target: everywhere,
+    // or only what falls in `only` (each command clipped to each rectangle it meets, in order).
+    void execute(SDL_Renderer* renderer, const std::vector<SDL_Rect>* only = nullptr, std::size_t from = 0,
+                 std::size_t to = SIZE_MAX) const;
 
     // The rectangles (at most MAX_DAMAGE) where the picture of `now` differs from `before`'s;
     // empty when they draw the same. False when it differs nearly everywhere or the targets
-    // differ: draw it all.
+    // differ: draw it all. `firstChange`: the first of now's commands that is not as before.
     static constexpr int MAX_DAMAGE = 4;
-    static bool damage(const DrawList& before, const DrawList& now, std::vector<SDL_Rect>& out);
+    static bool damage(const DrawList& before, const DrawList& now, std::vector<SDL_Rect>& out,
+                       std::size_t* firstChange = nullptr);
 
 private:
     bool same(const Command& a, const DrawList& other, const Command& b) const;
@@ -62,6 +65,45 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     int tw_ = 0, th_ = 0;
+};
+
+// The target's pixels under a change that repeats in place (a pulse): when the same rectangles
+// change frame after frame from the same command on, what the commands before it leave there is
+// kept, and a frame copies that back and runs only the commands from the change on.
+class KeptUnderChange {
+public:
+    KeptUnderChange() = default;
+    ~KeptUnderChange() { release(); }
+    KeptUnderChange(const KeptUnderChange&) = delete;
+    KeptUnderChange& operator=(const KeptUnderChange&) = delete;
+
+    // Runs `list` within `damage` on the renderer's current target, which holds the last frame's
+    // picture in pixels of `format`; `firstChange` as DrawList::damage gives it.
+    void draw(SDL_Renderer* renderer, const DrawList& list, const std::vector<SDL_Rect>& damage, std::size_t firstChange,
+              Uint32 format);
+    // The target was drawn some other way: nothing kept holds.
+    void forget() {
+        rects_.clear();
+        kept_ = false;
+    }
+    // Forgets, and gives the pictures back before their renderer goes.
+    void release();
+    // Frames drawn over kept pixels so far (tests).
+    uint64_t framesOverKept() const { return framesOverKept_; }
+
+private:
+    // Reads what the target holds in rects_ into pieces_.
+    bool keep(SDL_Renderer* renderer, Uint32 format);
+    struct Piece {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        Uint32 format = 0;
+    };
+    std::vector<SDL_Rect> rects_;  // the last frame's damage, and where its first change was
+    std::size_t from_ = 0;
+    bool kept_ = false;            // pieces_ hold what lies under the change in rects_
+    std::vector<Piece> pieces_;
+    uint64_t framesOverKept_ = 0;
 };
 
 }  // namespace platform
