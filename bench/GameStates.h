@@ -11,6 +11,7 @@
 #include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
+#include "HOClass.h"
 #include "MainMenuScreen.h"
 #include "Match3MiniGame.h"
 #include "TGlobalClass.h"
@@ -71,6 +72,18 @@ inline std::optional<platform::Point> backgroundPoint() {
     return std::nullopt;
 }
 
+// Where a finger takes the scene: in Magic Lens the lens's middle (only the scene inside it takes
+// touches, and a finger there moves the lens), elsewhere a point on the bare background.
+inline std::optional<platform::Point> scenePoint() {
+    GameScreen& gs = *global().gameScreen;
+    if (TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE && gs.zoomContainer && gs.zoomContainer->clipRect()) {
+        const platform::Rect c = *gs.zoomContainer->clipRect();
+        const platform::Point at = gs.zoomContainer->localToGlobal({c.x + c.width / 2, c.y + c.height / 2});
+        return platform::Point{std::round(at.x), std::round(at.y)};
+    }
+    return backgroundPoint();
+}
+
 inline bool enterPlay(GameHarness& h, int mode, int style) {
     extrasMode(mode, style);
     h.game().fadeToScreen(global().gameScreen);
@@ -90,6 +103,27 @@ inline bool classicAtRest(GameHarness& h) {
 }
 
 inline GameScreen& play() { return *global().gameScreen; }
+// A stage point that reaches a shown, unfound item of the list first.
+inline bool itemPoint(platform::Point& out) {
+    GameScreen& gs = play();
+    if (!gs._HOClass) return false;
+    HOClass& round = *gs._HOClass;
+    for (auto& c : round.itemUIAr) {
+        if (!c->displayed || c->itemIsFound) continue;
+        const auto k = static_cast<std::size_t>(c->itemIdx);
+        if (k >= round.itemDisplayAr.size() || !round.itemDisplayAr[k]) continue;
+        const platform::Rect b = round.itemDisplayAr[k]->getBounds(nullptr);
+        const platform::Point p{std::round(b.x + b.width / 2), std::round(b.y + b.height / 2)};
+        if (p.x < 210 || p.x > 1014 || p.y < 10 || p.y > 590) continue;
+        for (auto* o = app().objectAt(p.x, p.y); o; o = o->parent())
+            if (o == round.itemDisplayAr[k].get()) {
+                out = p;
+                return true;
+            }
+    }
+    return false;
+}
+
 inline platform::Rect sceneOnStage() { return play()._background->getBounds(global()._gameS.get()); }
 
 // A level of `mode` with its scene zoomed in to its largest by two wheel pinches of four notches.
@@ -97,9 +131,9 @@ inline bool zoomedIn(GameHarness& h, int mode) {
     if (!enterPlay(h, mode, ConstClass::PICTURE_MODE)) return false;
     closeDialog();
     h.step();
-    auto at = backgroundPoint();
-    if (!at) return false;
     for (int i = 0; i < 2; ++i) {
+        auto at = scenePoint();
+        if (!at) return false;
         app().injectWheel(at->x, at->y, 4);
         h.step(8);
     }
@@ -115,12 +149,13 @@ public:
     static constexpr int FRAMES_PER_TURN = 90;
 
     bool begin(GameHarness& h) {
-        auto at = backgroundPoint();
+        auto at = scenePoint();
         if (!at) return false;
         finger_ = *at;
         app().injectTouch(ID, platform::TouchPhase::BEGAN, finger_.x, finger_.y);
         h.step();
-        for (int guard = 0; guard < 200; ++guard) {
+        const bool lens = TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE;
+        for (int guard = 0; guard < 200 && !lens; ++guard) {
             const platform::Rect b = sceneOnStage();
             const float dx = 612 - (b.x + b.width / 2), dy = 300 - (b.y + b.height / 2);
             if (std::fabs(dx) < 1 && std::fabs(dy) < 1) break;

@@ -263,7 +263,10 @@ struct PanCase {
     const char* name;
     int mode;
 };
-const PanCase PANS[] = {{"ClassicPan", ConstClass::CLASSIC_MODE}, {"MirroredPan", ConstClass::MIRROR_MODE}};
+// In Magic Lens the finger moves the lens over the zoomed scene, not the scene.
+const PanCase PANS[] = {{"ClassicPan", ConstClass::CLASSIC_MODE},
+                        {"MirroredPan", ConstClass::MIRROR_MODE},
+                        {"MagicLensPan", ConstClass::MAGICLENS_MODE}};
 
 bool prepare(benchmark::State& state, const std::string& name, const std::function<bool()>& enter) {
     if (harnessFor == name && harness) return true;
@@ -300,14 +303,18 @@ double floorMs(int frames, const std::function<void()>& beforeFrame) {
 }
 
 double measureFrames(benchmark::State& state, const std::function<void()>& beforeFrame) {
-    double spent = 0;
+    double spent = 0, cpu = 0;
     for (auto _ : state) {
         if (beforeFrame) beforeFrame();
         const auto t0 = Clock::now();
+        const double c0 = threadMillis();
         frame();
+        cpu += threadMillis() - c0;
         spent += millisSince(t0);
     }
     const double perFrame = spent / std::max<benchmark::IterationCount>(1, state.iterations());
+    // The frame's own processor time, which a busy machine does not stretch.
+    state.counters["cpu_ms"] = cpu / std::max<benchmark::IterationCount>(1, state.iterations());
     // Beside it, the same state's frames left to draw only when something changed.
     const uint64_t shown = app().framesPresented();
     const auto t0 = Clock::now();
@@ -351,15 +358,18 @@ struct ZoomCase {
     int mode;
 };
 const ZoomCase ZOOMS[] = {
-    {"Classic", ConstClass::CLASSIC_MODE}, {"Mirrored", ConstClass::MIRROR_MODE}, {"Night", ConstClass::NIGHT_MODE}};
+    {"Classic", ConstClass::CLASSIC_MODE},
+    {"Mirrored", ConstClass::MIRROR_MODE},
+    {"Night", ConstClass::NIGHT_MODE},
+    {"MagicLens", ConstClass::MAGICLENS_MODE}};
 
-// The frames of one zoom, with their SDL calls: each frame's calls end at its present.
-struct ZoomFrames {
+// Frames timed one by one (a zoom, a burst), with their SDL calls: each frame's calls end at its present.
+struct TimedFrames {
     std::vector<double> ms, cpuMs;
     std::vector<std::size_t> ends;  // recording.commands index after each frame
 };
 
-void zoomFrames(ZoomFrames& out, int frames) {
+void timeFrames(TimedFrames& out, int frames) {
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
         const double c0 = threadMillis();
@@ -383,12 +393,12 @@ void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
     const std::string name = std::string("Zoom") + zoom.name;
     if (!prepare(state, name, [&] { return rest(*harness, zoomedIn(*harness, zoom.mode)); })) return;
     GameScreen& gs = play();
-    ZoomFrames all;
+    TimedFrames all;
     recording.clear();
     for (auto _ : state) {
         state.PauseTiming();
         harness->step(30);
-        auto at = backgroundPoint();
+        auto at = scenePoint();
         if (!at || !gs.zoomContainer) {
             state.SkipWithError("no scene to zoom");
             return;
@@ -399,22 +409,24 @@ void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
         // In: two pinches of four notches, from 1 to 2.
         if (zoomed < 1.99f) {
             app().injectWheel(at->x, at->y, 8);
-            zoomFrames(all, 30);
+            timeFrames(all, 30);
         }
-        // Out: two fingers closing from 300 to 100 pixels apart over 20 frames.
+        // Out: two fingers closing from 300 to 100 pixels apart over 20 frames, about the
+        // play area's middle (in Magic Lens, the lens's).
         using platform::TouchPhase;
-        app().injectTouch(1, TouchPhase::BEGAN, 462, 300);
-        app().injectTouch(2, TouchPhase::BEGAN, 762, 300);
-        zoomFrames(all, 1);
+        const platform::Point mid = TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE ? *scenePoint() : platform::Point{612, 300};
+        app().injectTouch(1, TouchPhase::BEGAN, mid.x - 150, mid.y);
+        app().injectTouch(2, TouchPhase::BEGAN, mid.x + 150, mid.y);
+        timeFrames(all, 1);
         for (int i = 1; i <= 20; ++i) {
             const float half = 150 - 5.0f * static_cast<float>(i);
-            app().injectTouch(1, TouchPhase::MOVED, 612 - half, 300);
-            app().injectTouch(2, TouchPhase::MOVED, 612 + half, 300);
-            zoomFrames(all, 1);
+            app().injectTouch(1, TouchPhase::MOVED, mid.x - half, mid.y);
+            app().injectTouch(2, TouchPhase::MOVED, mid.x + half, mid.y);
+            timeFrames(all, 1);
         }
-        app().injectTouch(1, TouchPhase::ENDED, 562, 300);
-        app().injectTouch(2, TouchPhase::ENDED, 662, 300);
-        zoomFrames(all, 30);
+        app().injectTouch(1, TouchPhase::ENDED, mid.x - 50, mid.y);
+        app().injectTouch(2, TouchPhase::ENDED, mid.x + 50, mid.y);
+        timeFrames(all, 30);
         recording.on = false;
     }
     double sum = 0;
@@ -438,6 +450,35 @@ void BM_ZoomAnimation(benchmark::State& state, const ZoomCase& zoom) {
     state.counters["floor_mean_ms"] = floorMean;
     state.counters["ratio"] = floorMean > 0 && !all.ms.empty() ? (sum / static_cast<double>(all.ms.size())) / floorMean : 0;
     recording.clear();
+}
+
+// The particle bursts of a find and of the hint, in a Classic level at rest: every frame from the
+// tap until the burst has faded is timed.
+struct BurstCase {
+    const char* name;
+    bool hint;
+};
+const BurstCase BURSTS[] = {{"Find", false}, {"Hint", true}};
+
+void BM_Burst(benchmark::State& state, const BurstCase& burst) {
+    if (!prepare(state, std::string("Burst") + burst.name, [] { return classicAtRest(*harness); })) return;
+    TimedFrames all;
+    for (auto _ : state) {
+        state.PauseTiming();
+        harness->step(120);
+        platform::Point at{101.5f, 531};  // the hint button
+        if (burst.hint) {
+            play().hasHint = true;
+        } else if (!itemPoint(at)) {
+            state.SkipWithError("no item to find");
+            return;
+        }
+        state.ResumeTiming();
+        app().injectTap(at.x, at.y);
+        timeFrames(all, 90);
+    }
+    frameFigures(state, all.ms, "frame_");
+    frameFigures(state, all.cpuMs, "frame_cpu_");
 }
 
 // Loads: from the level running now through the fade into a fresh one of the same kind; the
@@ -565,6 +606,10 @@ struct Registration {
                 ->Iterations(240);
         for (const ZoomCase& z : ZOOMS)
             benchmark::RegisterBenchmark(("BM_ZoomAnimation/" + std::string(z.name)).c_str(), BM_ZoomAnimation, z)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        for (const BurstCase& b : BURSTS)
+            benchmark::RegisterBenchmark(("BM_Burst/" + std::string(b.name)).c_str(), BM_Burst, b)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
         for (const LoadCase& l : LOADS)

@@ -43,27 +43,6 @@ int modeNamed(const std::string& name) {
     return -1;
 }
 
-// A stage point that reaches a shown, unfound item of the list first.
-bool itemPoint(platform::Point& out) {
-    GameScreen& gs = gamestates::play();
-    if (!gs._HOClass) return false;
-    HOClass& round = *gs._HOClass;
-    for (auto& c : round.itemUIAr) {
-        if (!c->displayed || c->itemIsFound) continue;
-        const auto k = static_cast<std::size_t>(c->itemIdx);
-        if (k >= round.itemDisplayAr.size() || !round.itemDisplayAr[k]) continue;
-        const platform::Rect b = round.itemDisplayAr[k]->getBounds(nullptr);
-        const platform::Point p{std::round(b.x + b.width / 2), std::round(b.y + b.height / 2)};
-        if (p.x < 210 || p.x > 1014 || p.y < 10 || p.y > 590) continue;
-        for (auto* o = gamestates::app().objectAt(p.x, p.y); o; o = o->parent())
-            if (o == round.itemDisplayAr[k].get()) {
-                out = p;
-                return true;
-            }
-    }
-    return false;
-}
-
 enum class Kind { WHEEL, GRAB, LIFT, TAP_ITEM, TAP };
 struct Step {
     double at;
@@ -101,7 +80,7 @@ public:
                     return;
                 case Kind::TAP_ITEM: {
                     platform::Point p{612, 300};
-                    itemPoint(p);
+                    gamestates::itemPoint(p);
                     app.injectTap(p.x, p.y);
                     break;
                 }

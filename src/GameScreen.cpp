@@ -324,7 +324,12 @@ void GameScreen::enqueueFile() {
     am->enqueue(g + backgroundAr[selectedPack]);
     const int generation = ++loadGeneration_;
     am->loadQueue([this, generation](double progress) {
-        if (progress >= 1 && generation == loadGeneration_ && !built_) initialize();
+        if (progress < 1 || generation != loadGeneration_ || built_) return;
+        // Built in a frame of its own: the frame that loaded the last file spent its time on it.
+        if (!platform::App::exists()) return initialize();
+        platform::App::instance().setTimeout(0, [this, generation] {
+            if (generation == loadGeneration_ && !built_) initialize();
+        });
     });
 }
 

@@ -138,6 +138,7 @@ public:
     std::shared_ptr<platform::Sprite> zoomContainer;
     platform::ImagePtr lens;
     platform::ImagePtr flashLightBG;
+    std::shared_ptr<platform::Sprite> dimScene;  // holds flashLightBG; placed and zoomed with the scene
     bool usingHint = false;
     std::vector<std::string> packXMLDataAr;
     std::vector<std::string> backgroundAr;

@@ -229,6 +229,7 @@ void GameScreen::Kill() {
         _HOClass.reset();
     }
     release(flashLightBG);
+    release(dimScene);
     release(lens);
     if (built_) {
         ScoreManager::Kill();

@@ -59,10 +59,16 @@ void GameScreen::initialize() {
     if (mode == ConstClass::MAGICLENS_MODE) {
         flashLightBG = std::make_shared<platform::Image>(bgTexture);
         flashLightBG->setBlendMode(platform::BlendMode::NONE);
-        flashLightBG->setPosition(1024 - flashLightBG->width(), 0);
         flashLightBG->setAlpha(0.3f);
         flashLightBG->setTouchable(false);
-        layer->addChild(flashLightBG);
+        // Kept as a picture at the zoom's scale like the scene, so that it is not stretched
+        // again in every frame the lens moves over it: the holder is what moves and zooms.
+        dimScene = std::make_shared<platform::Sprite>();
+        dimScene->setCacheAsPicture(true);
+        dimScene->setTouchable(false);
+        dimScene->setPosition(1024 - flashLightBG->width(), 0);
+        dimScene->addChild(flashLightBG);
+        layer->addChild(dimScene);
     }
     zoomContainer = std::make_shared<platform::Sprite>();
     // The scene, zoomed or not, is drawn once and kept while it and its zoom and pan stand still.

@@ -78,12 +78,12 @@ void GameScreen::placeLensFrame() {
 }
 
 void GameScreen::placeDimScene() {
-    if (!flashLightBG || !_background || !zoomContainer) return;
+    if (!dimScene || !_background || !zoomContainer) return;
     const platform::Point global = _background->localToGlobal({0, 0});
     auto* layer = _global->_gameS.get();
     const platform::Point at = layer ? layer->globalToLocal(global) : global;
-    flashLightBG->setPosition(at.x, at.y);
-    flashLightBG->setScale(zoomContainer->scaleX());
+    dimScene->setPosition(at.x, at.y);
+    dimScene->setScale(zoomContainer->scaleX());
 }
 
 void GameScreen::zoomEvent(platform::TouchEvent& event) {
@@ -133,7 +133,7 @@ void GameScreen::zoomEvent(platform::TouchEvent& event) {
             _HOClass->spotFx->mSpot) {
             // The light keeps its place (the overlay holds it at half size) and grows with the zoom.
             const auto& spot = *_HOClass->spotFx->mSpot;
-            _HOClass->spotFx->updateSpot(spot.x() * 2, spot.y() * 2, 200 * zoom, 200 * zoom);
+            _HOClass->spotFx->zoomSpot(spot.x() * 2, spot.y() * 2, 200 * zoom, 200 * zoom);
         }
     } else if (moved.size() == 1) {
         const auto* t = moved[0];

@@ -33,8 +33,8 @@ void HOClass::revealItem() {
     GameScreen* gs = screen();
     if (!gs || !gs->zoomContainer || killed_) return;
     if (scaleZoomBack(gs->zoomContainer) && TGlobalClass::gameMode == ConstClass::MAGICLENS_MODE) {
-        if (gs->flashLightBG) {
-            auto bg = Juggler::main().tween(gs->flashLightBG, 0.2, Transitions::LINEAR);
+        if (gs->dimScene) {
+            auto bg = Juggler::main().tween(gs->dimScene, 0.2, Transitions::LINEAR);
             // Where the background itself lands once the zoom is back at 1, so the dim
             // copy still lies under it.
             bg->scaleTo(1);

@@ -94,7 +94,13 @@ void Match3MiniGame::Start() {
 }
 
 void Match3MiniGame::onAssetProgress(double progress) {
-    if (progress >= 1 && loading_) initialize();
+    if (progress < 1 || !loading_) return;
+    // Built in a frame of its own: the frame that loaded the last file spent its time on it.
+    if (!platform::App::exists()) return initialize();
+    std::weak_ptr<int> alive = life_;
+    platform::App::instance().setTimeout(0, [this, alive] {
+        if (alive.lock() && loading_) initialize();
+    });
 }
 
 // ---- build ------------------------------------------------------------------------------------

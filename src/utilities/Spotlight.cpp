@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <string>
@@ -207,6 +208,13 @@ void Spotlight::create(float alpha, uint32_t color) {
     setScale(2);
 }
 
+// A light picture being made off the main thread for a size the zoom reached.
+struct Spotlight::Making {
+    int w, h;
+    uint32_t argb;
+    std::future<platform::BitmapDataPtr> pixels;
+};
+
 void Spotlight::updateSpot(float x, float y, float width, float height) {
     if (isDisposed() || !mSpot) return;
     const float oldW = mSpot->width(), oldH = mSpot->height();
@@ -217,34 +225,73 @@ void Spotlight::updateSpot(float x, float y, float width, float height) {
     if (mSpot->width() != oldW || mSpot->height() != oldH) drawElements();
 }
 
-void Spotlight::drawElements() {
+void Spotlight::zoomSpot(float x, float y, float width, float height) {
+    if (isDisposed() || !mSpot) return;
+    const float oldW = mSpot->width(), oldH = mSpot->height();
+    mSpot->setPosition(x / 2, y / 2);
+    mSpot->setWidth(width / 2);
+    mSpot->setHeight(height / 2);
+    if (mSpot->width() != oldW || mSpot->height() != oldH) drawElements(true);
+}
+
+int Spotlight::lightWidth() const { return std::max(1, static_cast<int>(std::lround(mSpot->width() * 2))); }
+int Spotlight::lightHeight() const { return std::max(1, static_cast<int>(std::lround(mSpot->height() * 2))); }
+
+void Spotlight::drawElements(bool zooming) {
     if (!mOverlay || !mSpot) return;
     takePrepared();
-    const int w = std::max(1, static_cast<int>(std::lround(mSpot->width() * 2)));
-    const int h = std::max(1, static_cast<int>(std::lround(mSpot->height() * 2)));
+    const int w = lightWidth(), h = lightHeight();
     const uint32_t argb = darkness(mAlpha, mOverlay->color());
     auto& kept = keptPictures();
     auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptPicture& k) { return k.w == w && k.h == h && k.argb == argb; });
-    if (it == kept.end()) {
-        keep(w, h, argb, platform::Texture::fromBitmap(lightPicture(*ovalBitmap(), w, h, argb), 1.0f, true));
-        ++madeHere;
-        it = kept.end() - 1;
-    } else {
+    if (it != kept.end()) {
         std::rotate(it, it + 1, kept.end());  // the one used last goes to the end
-        it = kept.end() - 1;
+        showPicture(kept.back().texture);
+        return;
     }
-    mBuffer = it->texture;
+    if (zooming && mBuffer && mBuffer->width() > 0) {
+        // Made in the frame it would cost that frame more than the zoom's own draw: the last
+        // picture is drawn stretched meanwhile. One is made at a time, for the size of its start.
+        if (!making_) {
+            auto oval = ovalBitmap();
+            making_ = std::make_shared<Making>(Making{w, h, argb, std::async(std::launch::async, [oval, w, h, argb] {
+                                                          return lightPicture(*oval, w, h, argb);
+                                                      })});
+        }
+        return;
+    }
+    keep(w, h, argb, platform::Texture::fromBitmap(lightPicture(*ovalBitmap(), w, h, argb), 1.0f, true));
+    ++madeHere;
+    showPicture(keptPictures().back().texture);
+}
+
+void Spotlight::showPicture(const platform::TexturePtr& picture) {
+    mBuffer = picture;
     setTexture(mBuffer);
     setSize(scrWidth / 2, scrHeight / 2);  // the overlay's own size stays, whatever the light's
     ++redraws_;
 }
 
+bool Spotlight::takeZoomedPicture(bool now) {
+    while (making_) {
+        if (!now && making_->pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+        const std::shared_ptr<Making> made = std::move(making_);
+        platform::BitmapDataPtr pixels = made->pixels.get();
+        if (!isKept(made->w, made->h, made->argb)) keep(made->w, made->h, made->argb, platform::Texture::fromBitmap(pixels, 1.0f, true));
+        // Shown when the zoom still stands at its size; otherwise the next size is made.
+        drawElements(true);
+    }
+    return false;
+}
+
 void Spotlight::render(platform::RenderSupport& support, float parentAlpha) {
     if (!mBuffer || !mOverlay || !mSpot) return;
+    // Until the zoom's picture is made the next frame is asked for, which may show it.
+    if (takeZoomedPicture(support.waitsForPictures())) setNeedsRedraw();
     const float a = parentAlpha * alpha();
     // Screen pixels of the overlay, at whole pixels so that the bands meet the light exactly.
     const float sw = scrWidth, sh = scrHeight;
-    const float w = static_cast<float>(std::lround(mBuffer->width())), h = static_cast<float>(std::lround(mBuffer->height()));
+    const float w = static_cast<float>(lightWidth()), h = static_cast<float>(lightHeight());
     const float l = std::round(mSpot->x() * 2 - w / 2), t = std::round(mSpot->y() * 2 - h / 2);
     auto place = [&](float x, float y) {
         platform::Matrix m;
@@ -272,6 +319,7 @@ void Spotlight::render(platform::RenderSupport& support, float parentAlpha) {
 
 void Spotlight::dispose() {
     if (isDisposed()) return;
+    making_.reset();
     mBuffer.reset();  // the picture itself stays kept for the next level
     if (mSpot) {
         if (mSpot->texture()) mSpot->texture()->dispose();

@@ -24,6 +24,10 @@ public:
     // (x, y): the light's centre in the overlay's own coordinates at screen size; a width or height
     // above 0 sets the light's size on screen, 0 keeps it.
     void updateSpot(float x, float y, float width = 0, float height = 0);
+    // As updateSpot, while a zoom moves the light's size every frame: a size not kept draws the
+    // last picture stretched, and its exact picture is made off the main thread and shown once
+    // made (a few frames after the zoom stops, at the latest).
+    void zoomSpot(float x, float y, float width, float height);
     void render(platform::RenderSupport& support, float parentAlpha) override;
     void dispose() override;
 
@@ -49,9 +53,18 @@ public:
     platform::ImagePtr mSpot;
 
 private:
-    void drawElements();
+    void drawElements(bool zooming = false);
+    // The light's size on screen, in whole pixels.
+    int lightWidth() const;
+    int lightHeight() const;
+    void showPicture(const platform::TexturePtr& picture);
     static platform::BitmapDataPtr ovalBitmap();
+    // The picture being made for the zoom's size, taken when made (or at once, `now`); true
+    // while one is still being made.
+    bool takeZoomedPicture(bool now);
 
+    struct Making;
+    std::shared_ptr<Making> making_;
     int redraws_ = 0;
 };
 using SpotlightPtr = std::shared_ptr<Spotlight>;

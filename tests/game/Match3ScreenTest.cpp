@@ -15,6 +15,7 @@
 #include "MainMenuScreen.h"
 #include "Match3Board.h"
 #include "Match3MiniGame.h"
+#include "PlaySupport.h"
 #include "ScoreManager.h"
 #include "TGlobalClass.h"
 #include "TSaveGame.h"
@@ -203,6 +204,15 @@ TEST_F(Match3Screen, BuildDealsAFreshPlaySavedWithItsFlagAndOpensTheStartDialog)
     EXPECT_EQ(m3.moveLeftText->text(), movesText(35));
     EXPECT_EQ(m3.muteIcon->visible(), h->global().Mute());
     EXPECT_NE(m3.soundIcon->visible(), h->global().Mute());
+}
+
+TEST_F(Match3Screen, TheBoardIsBuiltInTheFrameAfterItsLastFileIsLoaded) {
+    makeProfile();
+    TGlobalClass::arcadeMode = true;
+    TGlobalClass::loadGame = true;
+    h->game().fadeToScreen(h->global()._match3Screen);
+    playsupport::expectBuiltInTheFrameAfterItsLastFile(*h, [] { return screen().ready; });
+    EXPECT_EQ(h->currentScreen(), h->global()._match3Screen.get());
 }
 
 TEST_F(Match3Screen, ASwapWithoutARunIsUndoneAndCostsNoMove) {

@@ -195,7 +195,16 @@ TEST_F(PlayAuditTest, TheMagicLensFollowsTheFingerStaysInThePlayAreaAndGrowsWith
     EXPECT_FLOAT_EQ(lens.y(), 300);
     EXPECT_FLOAT_EQ(dim.alpha(), 0.3f);
     auto* layer = h->global()._gameS.get();
-    EXPECT_LT(layer->getChildIndex(&dim), layer->getChildIndex(&zc));
+    // Where the dim copy lies on the layer, and at what scale.
+    struct Placed {
+        float x, y, scale;
+    };
+    auto dimPlaced = [&] {
+        const platform::Rect b = dim.getBounds(layer);
+        return Placed{b.x, b.y, b.width / static_cast<float>(gs()._backgroundWidth)};
+    };
+    EXPECT_LT(layer->getChildIndex(gs().dimScene.get()), layer->getChildIndex(&zc));
+    EXPECT_EQ(dim.parent(), gs().dimScene.get());
     EXPECT_GT(layer->getChildIndex(&lens), layer->getChildIndex(&zc));
 
     // Taken hold of 18, 10 from its centre, the lens keeps that offset; the scene never moves.
@@ -224,8 +233,8 @@ TEST_F(PlayAuditTest, TheMagicLensFollowsTheFingerStaysInThePlayAreaAndGrowsWith
     EXPECT_FLOAT_EQ(zc.clipRect()->y, 300);
     EXPECT_TRUE(gs().touchDragged);
     EXPECT_EQ(round().missClickCount, 0);
-    EXPECT_FLOAT_EQ(dim.x(), 1024 - gs()._backgroundWidth);
-    EXPECT_FLOAT_EQ(dim.scaleX(), 1);
+    EXPECT_FLOAT_EQ(dimPlaced().x, 1024 - gs()._backgroundWidth);
+    EXPECT_FLOAT_EQ(dimPlaced().scale, 1);
 
     // A pinch inside the lens zooms the scene; the frame grows with it and sits on the window,
     // the window stays inside the play area and the dim copy lies under the zoomed scene.
@@ -241,9 +250,9 @@ TEST_F(PlayAuditTest, TheMagicLensFollowsTheFingerStaysInThePlayAreaAndGrowsWith
     EXPECT_NEAR(lens.y(), tl.y + 200, 0.01);
     expectSceneCoversStage();
     const platform::Rect bg = backgroundOnStage();
-    EXPECT_NEAR(dim.x(), bg.x, 0.01);
-    EXPECT_NEAR(dim.y(), bg.y, 0.01);
-    EXPECT_FLOAT_EQ(dim.scaleX(), 2);
+    EXPECT_NEAR(dimPlaced().x, bg.x, 0.01);
+    EXPECT_NEAR(dimPlaced().y, bg.y, 0.01);
+    EXPECT_FLOAT_EQ(dimPlaced().scale, 2);
 
     // The hint brings the zoom back and glides the lens onto the revealed item in half a second.
     ASSERT_TRUE(gs().hasHint);
@@ -253,9 +262,9 @@ TEST_F(PlayAuditTest, TheMagicLensFollowsTheFingerStaysInThePlayAreaAndGrowsWith
     h->step(31);
     EXPECT_FLOAT_EQ(zc.scaleX(), 1);
     EXPECT_FLOAT_EQ(lens.scaleX(), 1);
-    EXPECT_FLOAT_EQ(dim.scaleX(), 1);
-    EXPECT_FLOAT_EQ(dim.x(), 1024 - gs()._backgroundWidth);
-    EXPECT_FLOAT_EQ(dim.y(), 0);
+    EXPECT_FLOAT_EQ(dimPlaced().scale, 1);
+    EXPECT_FLOAT_EQ(dimPlaced().x, 1024 - gs()._backgroundWidth);
+    EXPECT_FLOAT_EQ(dimPlaced().y, 0);
     EXPECT_NEAR(zc.clipRect()->x, std::clamp(item.x() - 100, 200.0f, 824.0f), 0.01);
     EXPECT_NEAR(zc.clipRect()->y, std::clamp(item.y() - 100, 0.0f, 400.0f), 0.01);
     EXPECT_NEAR(lens.x(), std::clamp(item.x(), 300.0f, 924.0f), 0.01);

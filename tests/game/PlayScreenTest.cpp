@@ -281,6 +281,15 @@ TEST_F(PlayTest, ShippedLevelListIsValidAndBrokenListsAreRefused) {
     }
 }
 
+TEST_F(PlayTest, ALevelIsBuiltInTheFrameAfterItsLastFileIsLoaded) {
+    // Built in the frame that loaded its last file, that frame would take the time of both.
+    TGlobalClass::arcadeMode = true;
+    TGlobalClass::newGame = true;
+    h->game().fadeToScreen(h->global().gameScreen);
+    playsupport::expectBuiltInTheFrameAfterItsLastFile(*h, [&] { return gs()._HOClass != nullptr; });
+    EXPECT_EQ(h->currentScreen(), h->global().gameScreen.get());
+}
+
 TEST_F(PlayTest, ALevelWhoseFilesFailToLoadGoesBackToTheTitleScreen) {
     h->global().graphicsPath = "data/graphic/none/";
     TGlobalClass::arcadeMode = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,21 @@ inline void enterPlay(GameHarness& h) {
     h.game().fadeToScreen(h.global().gameScreen);
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.currentScreen(), h.global().gameScreen.get());
+}
+
+// With a screen's load under way (its fade started): the screen is built in the frame after the
+// one that loaded its last file, not in that frame, which spent its time on the file.
+inline void expectBuiltInTheFrameAfterItsLastFile(GameHarness& h, const std::function<bool()>& built) {
+    auto& assets = *h.global().assetManager;
+    bool loading = false;
+    ASSERT_TRUE(h.stepUntil([&] {
+        loading = loading || assets.isLoading();
+        return built() || (loading && !assets.isLoading());
+    }, 900));
+    EXPECT_FALSE(built()) << "built in the frame that loaded its last file";
+    h.step();
+    EXPECT_TRUE(built());
+    ASSERT_TRUE(h.settle());
 }
 
 // The next level of a running campaign (neither newGame nor loadGame set).

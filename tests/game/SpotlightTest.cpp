@@ -385,6 +385,49 @@ TEST_F(NightLevelTest, TheSceneIsDarkButForTheLightThatFollowsTheFinger) {
     h->step();
 }
 
+TEST_F(NightLevelTest, APinchDrawsTheLastLightStretchedAndTheExactOneOnceMade) {
+    // A pinch gives the light a new size every frame; made in the frame, its picture costs more
+    // than the zoom's own draw. Meanwhile the frames go on without waiting for it.
+    struct Waiting {
+        Waiting() { platform::App::finishPicturesInFrame(false); }
+        ~Waiting() { platform::App::finishPicturesInFrame(true); }
+    } waiting;
+    ASSERT_NE(spot(), nullptr);
+    const int made = Spotlight::picturesMadeHere();
+    const auto first = spot()->mBuffer;
+    auto& app = platform::App::instance();
+    touch(TouchPhase::BEGAN, 560, 300, 0);
+    touch(TouchPhase::BEGAN, 660, 300, 1);
+    for (int i = 1; i <= 6; ++i) {
+        app.injectTouch(0, TouchPhase::MOVED, 560 - 12.0f * static_cast<float>(i), 300);
+        app.injectTouch(1, TouchPhase::MOVED, 660 + 12.0f * static_cast<float>(i), 300);
+        h->step();
+    }
+    const float zoom = gs().zoomContainer->scaleX();
+    ASSERT_GT(zoom, 1.5f);
+    EXPECT_EQ(Spotlight::picturesMadeHere(), made) << "a light picture was made in a frame of the pinch";
+    EXPECT_NEAR(spot()->mSpot->width() * 2, 200 * zoom, 0.01);
+    app.injectTouch(0, TouchPhase::ENDED, 488, 300);
+    app.injectTouch(1, TouchPhase::ENDED, 732, 300);
+    h->step();
+    // Stretched or exact, the hole has the zoom's size.
+    expectHoleAt(616, 300, 100 * zoom);
+
+    // Once made, the exact picture shows: the frame is the one a picture made in the frame gives.
+    platform::App::finishPicturesInFrame(true);
+    h->step();
+    const int side = static_cast<int>(std::lround(200 * zoom));
+    ASSERT_NE(spot()->mBuffer, first);
+    EXPECT_EQ(spot()->mBuffer->rootBitmap()->width(), side);
+    EXPECT_EQ(spot()->mBuffer->rootBitmap()->height(), side);
+    const std::vector<uint32_t> settled = app.readWindowPixels();
+    Spotlight::resetForTests();
+    spot()->updateSpot(412, 300, 200, 200);
+    spot()->updateSpot(412, 300, static_cast<float>(side), static_cast<float>(side));
+    EXPECT_EQ(Spotlight::picturesMadeHere(), 2);
+    EXPECT_TRUE(app.readStagePixels() == settled);
+}
+
 TEST_F(NightLevelTest, TheLightsPicturesWereMadeWhileTheLevelLoaded) {
     // Made in the frame that builds the level they would make it stutter.
     ASSERT_NE(spot(), nullptr);

@@ -58,9 +58,9 @@ protected:
     void expectWindowAsTheSceneDrawnWhole(const std::string& when) {
         const std::vector<uint32_t> shown = app().readWindowPixels();
         auto& zc = *gs().zoomContainer;
-        zc.setCacheAsPicture(false);
+        keepPictures(false);
         const std::vector<uint32_t> whole = app().readStagePixels();
-        zc.setCacheAsPicture(true);
+        keepPictures(true);
         ASSERT_EQ(shown.size(), whole.size());
         platform::Rect rim{-10, -10, 0, 0};
         if (lens()) {
@@ -79,6 +79,11 @@ protected:
                 first = static_cast<int>(i);
         EXPECT_EQ(differ, 0) << when << ": first at " << first % 1024 << "," << first / 1024 << " (zoom " << zc.scaleX()
                              << ", scene at " << zc.x() << "," << zc.y() << ")";
+    }
+    // The zoomed scene and, in Magic Lens, the dim copy under the lens are kept as pictures.
+    void keepPictures(bool keep) {
+        gs().zoomContainer->setCacheAsPicture(keep);
+        if (gs().dimScene) gs().dimScene->setCacheAsPicture(keep);
     }
     // Frames with a finger moving round a circle over the scene, each checked.
     void dragRound(platform::Point from, int frames, const std::string& what) {
@@ -132,7 +137,11 @@ protected:
 
 TEST_P(ZoomedSceneTest, PansAFindAndTheZoomGoingBackShowTheSceneAsDrawnWhole) {
     auto& zc = *gs().zoomContainer;
+    const int before = app().cachedPicturesDrawn();
     zoomIn();
+    // Each of the two zoom steps is drawn once at its scale: the scene, and in Magic Lens the
+    // dim copy under the lens too, which the lens's moves then only copy from.
+    EXPECT_EQ(app().cachedPicturesDrawn() - before, lens() ? 4 : 2);
     ASSERT_FLOAT_EQ(zc.scaleX(), 2);
     expectWindowAsTheSceneDrawnWhole("zoomed in");
 

@@ -36,6 +36,9 @@ public:
     // picture (made anew when stale), with `alpha` as the container's alpha. False: the
     // renderer keeps no picture of them; draw them as usual.
     virtual bool drawCached(DisplayObjectContainer& container, int count, float alpha) { return false; }
+    // Whether this pass shows pictures being made off the main thread as they will be, waiting
+    // for them (a read-back of the stage): what draws from such a picture waits for it too.
+    virtual bool waitsForPictures() const { return false; }
 
     // Under an inverting filter (on the object or an ancestor) every draw is inverted: pictures
     // draw their inverted copy, solid quads the inverted colour.

@@ -53,6 +53,7 @@ public:
     void pushMask(const Rect& maskLocal) override { pushClipRect(maskLocal); }
     void popMask() override { popClipRect(); }
     bool drawCached(DisplayObjectContainer& container, int count, float alpha) override;
+    bool waitsForPictures() const override { return finishHere_ || savedDepth_ > 0; }
 
     // How many cached pictures were drawn anew since the support was made (tests).
     int cacheRenders() const { return cacheRenders_; }
