@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "ConstClass.h"
 #include "Game.h"
 #include "GameScreen.h"
 #include "HOClass.h"
@@ -64,6 +65,20 @@ inline void closeDialog() {
     auto& wd = *TGlobalClass::_windowDisplay;
     wd.hideAllWindow(vorn::Global::GAMESCREEN_ID);
     if (wd._blackScreen) wd._blackScreen->setVisible(false);
+}
+
+// A new game of an Extras mode in `style` at normal difficulty, as the Extras dialogs leave it,
+// with the level's opening dialog put away.
+inline void startExtrasGame(GameHarness& h, int mode, int style) {
+    TGlobalClass::arcadeMode = false;
+    TGlobalClass::gameMode = mode;
+    TGlobalClass::HOMode = style;
+    TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
+    TGlobalClass::newGame = true;
+    enterPlay(h);
+    if (::testing::Test::HasFatalFailure()) return;
+    closeDialog();
+    h.step();
 }
 
 // Taps the middle of the shown dialog button that has `role` (a TNonStateButton code); false

@@ -296,15 +296,7 @@ protected:
     void SetUp() override {
         h = std::make_unique<GameHarness>();
         ASSERT_TRUE(playsupport::bootWithProfile(*h));
-        // What the Extras dialogs leave for a new Night game.
-        TGlobalClass::arcadeMode = false;
-        TGlobalClass::gameMode = ConstClass::NIGHT_MODE;
-        TGlobalClass::HOMode = ConstClass::NIGHT_MODE;
-        TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
-        TGlobalClass::newGame = true;
-        ASSERT_NO_FATAL_FAILURE(playsupport::enterPlay(*h));
-        playsupport::closeDialog();
-        h->step();
+        ASSERT_NO_FATAL_FAILURE(playsupport::startExtrasGame(*h, ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE));
     }
     void TearDown() override { h.reset(); }
 

@@ -36,14 +36,7 @@ protected:
     void SetUp() override {
         h = std::make_unique<GameHarness>();
         ASSERT_TRUE(playsupport::bootWithProfile(*h));
-        TGlobalClass::arcadeMode = false;
-        TGlobalClass::gameMode = GetParam().mode;
-        TGlobalClass::HOMode = GetParam().style;
-        TGlobalClass::gameDifficulty = ConstClass::NORMAL_DIFFICULTY;
-        TGlobalClass::newGame = true;
-        ASSERT_NO_FATAL_FAILURE(playsupport::enterPlay(*h));
-        playsupport::closeDialog();
-        h->step();
+        ASSERT_NO_FATAL_FAILURE(playsupport::startExtrasGame(*h, GetParam().mode, GetParam().style));
     }
     void TearDown() override { h.reset(); }
 
