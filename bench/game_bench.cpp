@@ -592,30 +592,21 @@ BENCHMARK(BM_PlainSdlFullWindowCopy)
     ->Unit(benchmark::kMillisecond);
 
 struct Registration {
+    template <class Fn, class Arg>
+    static void add(const char* kind, const char* name, Fn fn, const Arg& arg, int iterations) {
+        benchmark::RegisterBenchmark((kind + std::string(name)).c_str(), fn, arg)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+    }
     Registration() {
         // Under CTest or by hand: the headless drivers and the data folder this tree generated.
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         useBuildData();
-        for (const char* s : STATES)
-            benchmark::RegisterBenchmark(("BM_Frame/" + std::string(s)).c_str(), BM_Frame, std::string(s))
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(240);
-        for (const PanCase& p : PANS)
-            benchmark::RegisterBenchmark(("BM_Frame/" + std::string(p.name)).c_str(), BM_Pan, p)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(240);
-        for (const ZoomCase& z : ZOOMS)
-            benchmark::RegisterBenchmark(("BM_ZoomAnimation/" + std::string(z.name)).c_str(), BM_ZoomAnimation, z)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-        for (const BurstCase& b : BURSTS)
-            benchmark::RegisterBenchmark(("BM_Burst/" + std::string(b.name)).c_str(), BM_Burst, b)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-        for (const LoadCase& l : LOADS)
-            benchmark::RegisterBenchmark(("BM_Load/" + std::string(l.name)).c_str(), BM_Load, l)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+        for (const char* s : STATES) add("BM_Frame/", s, BM_Frame, std::string(s), 240);
+        for (const PanCase& p : PANS) add("BM_Frame/", p.name, BM_Pan, p, 240);
+        for (const ZoomCase& z : ZOOMS) add("BM_ZoomAnimation/", z.name, BM_ZoomAnimation, z, 3);
+        for (const BurstCase& b : BURSTS) add("BM_Burst/", b.name, BM_Burst, b, 3);
+        for (const LoadCase& l : LOADS) add("BM_Load/", l.name, BM_Load, l, 3);
     }
 };
 const Registration registration;
