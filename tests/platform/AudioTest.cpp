@@ -273,8 +273,10 @@ TEST_F(AudioTest, WithoutASoundCardNothingOfTheAudioSystemKeepsRunning) {
     const bool opened = audio::init(33);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (opened) GTEST_SKIP() << "this machine has a sound device";
+    // The count of threads alone can reach its old value while the subsystem is still going down
+    // (a thread counted before may end meanwhile on a busy machine): wait for both.
+    EXPECT_TRUE(pumpUntil([&] { return SDL_WasInit(SDL_INIT_AUDIO) == 0; })) << "the audio subsystem stays up";
     EXPECT_TRUE(pumpUntil([&] { return threads() <= before; })) << threads() - before << " threads left running";
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // The game's sounds are Ogg Vorbis, decoded by the platform itself into the device's format: each
