@@ -505,8 +505,8 @@ std::vector<uint32_t> App::readStagePixels() {
     SDL_Renderer* r = m.renderer.get();
     std::vector<uint32_t> px(static_cast<std::size_t>(Stage::STAGE_WIDTH) * Stage::STAGE_HEIGHT, 0);
     if (!m.stageTarget)
-        m.stageTarget.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
-                                              Stage::STAGE_HEIGHT));
+        m.stageTarget.reset(TextureData::makeTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
+                                                     Stage::STAGE_HEIGHT));
     m.support->beginFrame();
     m.readback.reset(Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
     m.support->begin(m.readback, m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT, true, true);

@@ -801,7 +801,7 @@ bool SdlRenderSupport::drawSolid(const SDL_FRect& f, SDL_Color c) {
             SDL_DestroyTexture(oldest->texture);
             solids_.erase(oldest);
         }
-        SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* t = TextureData::makeTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) return false;
         std::vector<uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u | rgb);
         SDL_UpdateTexture(t, nullptr, px.data(), w * 4);

@@ -109,7 +109,7 @@ bool TextureData::uploadTile(Tile& t) {
     if (!t.texture) {
         if (!pixels_) return false;  // the pixels were let go: nothing to make it from
         const Uint32 format = t.opaque && opaqueFmt ? opaqueFmt : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-        t.texture = SDL_CreateTexture(owner_, format, SDL_TEXTUREACCESS_STATIC, t.rect.w, t.rect.h);
+        t.texture = makeTexture(owner_, format, SDL_TEXTUREACCESS_STATIC, t.rect.w, t.rect.h);
         if (!t.texture) {
             t.failed = true;
             return false;
@@ -301,6 +301,21 @@ uint64_t TextureData::nextVersion() {
     return next++;
 }
 
+namespace {
+std::atomic<uint64_t> texturesMade{0}, pixelsMade{0};
+}  // namespace
+
+SDL_Texture* TextureData::makeTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, format, access, w, h);
+    if (t) {
+        ++texturesMade;
+        pixelsMade += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    }
+    return t;
+}
+
+TextureData::Made TextureData::made() { return Made{texturesMade.load(), pixelsMade.load()}; }
+
 void TextureData::collectGarbage() {
     std::vector<SDL_Texture*> dead;
     {
@@ -332,7 +347,7 @@ SDL_Texture* TargetTexture::get(SDL_Renderer* renderer, int w, int h, Uint32 for
     made = false;
     if (texture_ && owner_ == renderer && w_ == w && h_ == h && format_ == format) return texture_;
     release();
-    texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    texture_ = TextureData::makeTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!texture_) return nullptr;
     owner_ = renderer;
     w_ = w;

@@ -81,6 +81,14 @@ public:
     static void collectGarbage();
     // A number never handed out before, for a new content of a GPU texture.
     static uint64_t nextVersion();
+    // Every texture the platform makes is made here, so that what a frame made can be told: a
+    // texture costs the software renderer its pixels' worth of new memory, at once.
+    static SDL_Texture* makeTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
+    struct Made {
+        uint64_t textures = 0, pixels = 0;
+    };
+    // Made so far by this process.
+    static Made made();
 
 private:
     void releaseGpu();
