@@ -15,6 +15,9 @@ struct Registry {
     std::mutex mutex;
     std::unordered_set<TextureData*> live;
     std::unordered_set<TargetTexture*> targets;
+    std::unordered_set<PictureTiles*> tiled;
+    std::vector<SDL_Texture*> freeTiles;  // made ahead or given back, on the renderer below
+    int mostReserved = 0;  // the largest room one holder asked for
     std::vector<SDL_Texture*> orphans;  // GPU copies freed later on the main thread
     SDL_Renderer* renderer = nullptr;
     Uint32 opaqueFormat = 0;
@@ -294,6 +297,13 @@ void TextureData::releaseAll() {
         t->texture_ = nullptr;
         t->owner_ = nullptr;
     }
+    for (PictureTiles* p : reg().tiled) {
+        for (SDL_Texture* t : p->held_) SDL_DestroyTexture(t);
+        p->held_.clear();
+        p->laidOut_.clear();
+    }
+    for (SDL_Texture* t : reg().freeTiles) SDL_DestroyTexture(t);
+    reg().freeTiles.clear();
 }
 
 uint64_t TextureData::nextVersion() {
@@ -403,6 +413,116 @@ void TargetTexture::release() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     owner_ = nullptr;
+}
+
+// ---- PictureTiles ------------------------------------------------------------------------------
+
+PictureTiles::PictureTiles() {
+    std::lock_guard lock(reg().mutex);
+    reg().tiled.insert(this);
+}
+
+PictureTiles::~PictureTiles() {
+    release();
+    std::lock_guard lock(reg().mutex);
+    reg().tiled.erase(this);
+}
+
+void PictureTiles::release() {
+    laidOut_.clear();
+    if (held_.empty()) return;
+    std::lock_guard lock(reg().mutex);
+    const bool main = std::this_thread::get_id() == reg().mainThread;
+    auto& to = main ? reg().freeTiles : reg().orphans;
+    to.insert(to.end(), held_.begin(), held_.end());
+    held_.clear();
+}
+
+void PictureTiles::reserve(int w, int h) {
+    reserved_ = std::max(reserved_, tilesFor(w, h));
+    std::lock_guard lock(reg().mutex);
+    reg().mostReserved = std::max(reg().mostReserved, reserved_);
+}
+
+bool PictureTiles::layOut(int w, int h, bool makeMissing) {
+    SDL_Renderer* r = TextureData::renderer();
+    const Uint32 format = TextureData::opaqueFormat();
+    if (!r || !format || w <= 0 || h <= 0) return false;
+    const int need = tilesFor(w, h);
+    reserve(w, h);
+    while (static_cast<int>(held_.size()) < need) {
+        SDL_Texture* t = nullptr;
+        {
+            std::lock_guard lock(reg().mutex);
+            if (!reg().freeTiles.empty()) {
+                t = reg().freeTiles.back();
+                reg().freeTiles.pop_back();
+            }
+        }
+        if (!t && makeMissing) t = TextureData::makeTexture(r, format, SDL_TEXTUREACCESS_TARGET, TILE_WIDTH, TILE_HEIGHT);
+        if (!t) return false;
+        held_.push_back(t);
+    }
+    laidOut_.clear();
+    const uint64_t version = TextureData::nextVersion();
+    std::size_t next = 0;
+    for (int y = 0; y < h; y += TILE_HEIGHT)
+        for (int x = 0; x < w; x += TILE_WIDTH) {
+            TextureData::Tile t;
+            t.texture = held_[next++];
+            t.rect = {x, y, std::min(TILE_WIDTH, w - x), std::min(TILE_HEIGHT, h - y)};
+            t.dirty = false;
+            t.opaque = true;
+            t.version = version;
+            laidOut_.push_back(t);
+        }
+    return true;
+}
+
+void PictureTiles::touch() {
+    const uint64_t version = TextureData::nextVersion();
+    for (TextureData::Tile& t : laidOut_) t.version = version;
+}
+
+namespace {
+// Tiles the holders will still take, beyond those they hold.
+int stillToTake() {
+    int n = 0;
+    for (const PictureTiles* p : reg().tiled) n += p->lacking();
+    return n;
+}
+}  // namespace
+
+int PictureTiles::wanted() {
+    std::lock_guard lock(reg().mutex);
+    return std::max(0, stillToTake() - static_cast<int>(reg().freeTiles.size()));
+}
+
+void PictureTiles::makeAhead(int maxTiles) {
+    SDL_Renderer* r = TextureData::renderer();
+    const Uint32 format = TextureData::opaqueFormat();
+    if (!r || !format || !TextureData::onMainThread()) return;
+    std::vector<SDL_Texture*> spare;
+    {
+        std::lock_guard lock(reg().mutex);
+        bool anyReserved = false;
+        for (const PictureTiles* p : reg().tiled) anyReserved = anyReserved || p->reserved_ > 0;
+        // Between levels no holder says what it needs: the pool keeps what one of them took.
+        const int keep = anyReserved ? stillToTake() : reg().mostReserved;
+        auto& pool = reg().freeTiles;
+        if (static_cast<int>(pool.size()) > keep) {
+            spare.assign(pool.begin() + keep, pool.end());
+            pool.resize(static_cast<std::size_t>(keep));
+        }
+        maxTiles = std::min(maxTiles, keep - static_cast<int>(pool.size()));
+    }
+    for (SDL_Texture* t : spare) SDL_DestroyTexture(t);
+    for (int i = 0; i < maxTiles; ++i) {
+        SDL_Texture* t = TextureData::makeTexture(r, format, SDL_TEXTUREACCESS_TARGET, TILE_WIDTH, TILE_HEIGHT);
+        if (!t) return;
+        std::lock_guard lock(reg().mutex);
+        reg().freeTiles.push_back(t);
+    }
 }
 
 }  // namespace platform
