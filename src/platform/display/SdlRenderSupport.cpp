@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 
 SdlRenderSupport* overlaySupport = nullptr;
+// Tiles of a kept picture put up in a frame beside those it shows.
+constexpr int TILES_RAISED = 4;
 const int QUAD_INDICES[6] = {0, 1, 2, 1, 3, 2};
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -77,9 +79,12 @@ public:
         if (whole) picture.handBack();
     }
     TargetTexture picture;
-    // A picture kept whole from a job is laid on tiles instead (`tiled`).
+    // A picture kept whole from a job is laid on tiles instead (`tiled`). Its pixels go up a
+    // few tiles a frame, those drawn first: moving millions of them would cost a frame its
+    // budget. Until then `rising` holds them.
     PictureTiles tiles;
     bool tiled = false;
+    std::shared_ptr<PictureJob> rising;
     bool drawn = false;
     int count = 0;        // children from the bottom it shows
     uint64_t stamp = 0;   // the change clock when they were drawn
@@ -107,6 +112,7 @@ public:
     void untile() {
         tiles.release();
         tiled = false;
+        rising.reset();
     }
 
     void adopt(const DrawnFor& d) {
@@ -290,6 +296,7 @@ void SdlRenderSupport::noteSeen(SdlRenderCache& cache, int count, const Matrix& 
 bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
                                  const SDL_Rect& whole, bool unchanged) {
     reserveTiles(container, cache, whole);
+    if (cache.rising) container.setNeedsRedraw();  // the frames to come put up the rest
     const bool onBlack = first_ == FirstDraw::CLEAR;
     const bool current = unchanged && cache.drawn && cache.whole && cache.hasPicture() && cache.matrix.a == m.a &&
                          cache.matrix.d == m.d &&
@@ -358,21 +365,25 @@ bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderC
     container.setNeedsRedraw();
     quick_ = true;
     const bool onBlack = first_ == FirstDraw::CLEAR;
-    if (cache.whole && cache.drawn && cache.opaque && cache.hasPicture() && cache.count == count &&
-        container.childrenUnchangedSince(cache.stamp, count) &&
-        cache.inverted == inverted() && cache.onBlack == onBlack && cache.generation == DisplayObject::redrawGeneration()) {
+    const bool fromPicture = cache.whole && cache.drawn && cache.opaque && cache.hasPicture() && cache.count == count &&
+                             container.childrenUnchangedSince(cache.stamp, count) && cache.inverted == inverted() &&
+                             cache.onBlack == onBlack && cache.generation == DisplayObject::redrawGeneration();
+    SDL_Rect src{0, 0, cache.area.w, cache.area.h};
+    SDL_FRect dst{0, 0, 0, 0};
+    if (fromPicture) {
         const float kx = m.a / cache.matrix.a, ky = m.d / cache.matrix.d;
-        SDL_Rect src{0, 0, cache.area.w, cache.area.h};
-        SDL_FRect dst{placeX(m.tx + kx * (static_cast<float>(cache.area.x) - cache.matrix.tx)),
-                      placeY(m.ty + ky * (static_cast<float>(cache.area.y) - cache.matrix.ty)),
-                      kx * static_cast<float>(cache.area.w), ky * static_cast<float>(cache.area.h)};
-        if (cutToShown(src, dst)) {
-            const SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
-            if (!clipEmpty_ && beforeDraw(&covered))
-                copyTiled(nullptr, cache.pieces(), src, dst, SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_NONE, true);
-        }
-    } else {
+        dst = {placeX(m.tx + kx * (static_cast<float>(cache.area.x) - cache.matrix.tx)),
+               placeY(m.ty + ky * (static_cast<float>(cache.area.y) - cache.matrix.ty)), kx * static_cast<float>(cache.area.w),
+               ky * static_cast<float>(cache.area.h)};
+    }
+    // What shows of the picture goes up first, if it has not yet.
+    const bool shows = fromPicture && cutToShown(src, dst);
+    if (!fromPicture || (shows && !raise(cache, src, 0))) {
         container.renderChildren(*this, 1.0f, 0, count);
+    } else if (shows) {
+        const SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        if (!clipEmpty_ && beforeDraw(&covered))
+            copyTiled(nullptr, cache.pieces(), src, dst, SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_NONE, true);
     }
     quick_ = false;
     return true;
@@ -407,11 +418,12 @@ bool SdlRenderSupport::showPicture(SdlRenderCache& cache, const SDL_Rect& placed
     SDL_Rect shown;
     const SDL_Rect target{0, 0, tw_, th_};
     if (!SDL_IntersectRect(&at, &target, &shown)) return true;  // nothing of it on the target
+    const SDL_Rect src{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
+    if (!raise(cache, src, TILES_RAISED)) return false;
     if (clipEmpty_ || !beforeDraw(&shown)) return true;
     const SDL_FRect dst{static_cast<float>(shown.x), static_cast<float>(shown.y), static_cast<float>(shown.w),
                         static_cast<float>(shown.h)};
-    copyTiled(nullptr, cache.pieces(), SDL_Rect{shown.x - at.x, shown.y - at.y, shown.w, shown.h}, dst,
-              SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_NONE);
+    copyTiled(nullptr, cache.pieces(), src, dst, SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -521,16 +533,9 @@ SdlRenderSupport::Taken SdlRenderSupport::takeJob(SdlRenderCache& cache, bool ma
     if (!job.finish()) return Taken::FAILED;
     // The tiles hold the last picture until they are laid out for this one.
     if (!cache.tiles.layOut(w, h, makeTiles)) return makeTiles ? Taken::FAILED : Taken::LATER;
-    const std::shared_ptr<PictureJob> done = std::move(cache.job);
-    const uint32_t* pixels = job.pixels().data();
-    for (const TextureData::Tile& t : cache.tiles.tiles()) {
-        const SDL_Rect part{0, 0, t.rect.w, t.rect.h};
-        if (SDL_UpdateTexture(t.texture, &part, pixels + static_cast<std::size_t>(t.rect.y) * w + t.rect.x, w * 4) != 0) {
-            cache.untile();
-            return Taken::FAILED;
-        }
-    }
-    cache.tiles.touch();
+    cache.rising = std::move(cache.job);
+    // A pass that waits for pictures has the whole of it at once; others what shows first.
+    if (makeTiles && !raise(cache, SDL_Rect{0, 0, w, h}, 0)) return Taken::FAILED;
     if (!cache.tiled) {
         // A picture made by the renderer before (see makePicture) is not shown again.
         cache.picture.handBack();
@@ -543,6 +548,28 @@ SdlRenderSupport::Taken SdlRenderSupport::takeJob(SdlRenderCache& cache, bool ma
     cache.th = th_;
     cache.opaque = cache.whole = true;
     return Taken::YES;
+}
+
+bool SdlRenderSupport::raise(SdlRenderCache& cache, const SDL_Rect& within, int more) {
+    if (!cache.rising) return true;
+    const uint32_t* pixels = cache.rising->pixels().data();
+    const int w = cache.rising->width();
+    bool left = false;
+    for (TextureData::Tile& t : cache.tiles.tiles()) {
+        if (!t.dirty) continue;
+        if (!SDL_HasIntersection(&t.rect, &within) && more-- <= 0) {
+            left = true;
+            continue;
+        }
+        const SDL_Rect part{0, 0, t.rect.w, t.rect.h};
+        if (!TextureData::putPixels(t.texture, part, pixels + static_cast<std::size_t>(t.rect.y) * w + t.rect.x, w * 4)) {
+            cache.untile();  // the children draw as usual until a new picture
+            return false;
+        }
+        t.dirty = false;
+    }
+    if (!left) cache.rising.reset();
+    return true;
 }
 
 void SdlRenderSupport::reserveTiles(const DisplayObjectContainer& container, SdlRenderCache& cache, const SDL_Rect& whole) {
@@ -849,7 +876,7 @@ bool SdlRenderSupport::drawSolid(const SDL_FRect& f, SDL_Color c) {
         SDL_Texture* t = TextureData::makeTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) return false;
         std::vector<uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u | rgb);
-        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        TextureData::putPixels(t, SDL_Rect{0, 0, w, h}, px.data(), w * 4);
         solids_.push_back(Solid{rgb, t, w, h, TextureData::nextVersion()});
         it = solids_.end() - 1;
     }

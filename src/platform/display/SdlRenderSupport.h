@@ -125,6 +125,9 @@ private:
     // off (LATER), unless `makeTiles` has the missing ones made now.
     enum class Taken { YES, LATER, FAILED };
     Taken takeJob(SdlRenderCache& cache, bool makeTiles);
+    // Puts up the cache's tiles still to go up that meet `within` (picture pixels), then `more` of
+    // the others; false, with the picture dropped, when one could not be put up.
+    static bool raise(SdlRenderCache& cache, const SDL_Rect& within, int more);
     // Has the pool make ahead the tiles of the largest picture the container says it zooms to.
     void reserveTiles(const DisplayObjectContainer& container, SdlRenderCache& cache, const SDL_Rect& whole);
     static SDL_Rect placedNow(const SdlRenderCache& cache, const Matrix& m);

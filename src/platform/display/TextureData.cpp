@@ -124,7 +124,7 @@ bool TextureData::uploadTile(Tile& t) {
     if (t.dirty) {
         if (pixels_) {
             const uint32_t* first = pixels_->pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
-            SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+            putPixels(t.texture, SDL_Rect{0, 0, t.rect.w, t.rect.h}, first, w_ * 4);
             t.version = nextVersion();
         }
         t.dirty = false;
@@ -255,7 +255,7 @@ bool TextureData::replacePixels(const BitmapData& src) {
         t.opaque = opaque;
         t.dirty = !(onGpu && t.texture);
         if (t.dirty) return false;
-        SDL_UpdateTexture(t.texture, nullptr, block, w_ * 4);
+        putPixels(t.texture, SDL_Rect{0, 0, t.rect.w, t.rect.h}, block, w_ * 4);
         t.version = nextVersion();
         return true;
     };
@@ -312,7 +312,7 @@ uint64_t TextureData::nextVersion() {
 }
 
 namespace {
-std::atomic<uint64_t> texturesMade{0}, pixelsMade{0};
+std::atomic<uint64_t> texturesMade{0}, pixelsMade{0}, pixelsPut{0};
 }  // namespace
 
 SDL_Texture* TextureData::makeTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
@@ -324,7 +324,12 @@ SDL_Texture* TextureData::makeTexture(SDL_Renderer* renderer, Uint32 format, int
     return t;
 }
 
-TextureData::Made TextureData::made() { return Made{texturesMade.load(), pixelsMade.load()}; }
+bool TextureData::putPixels(SDL_Texture* texture, const SDL_Rect& rect, const void* pixels, int pitch) {
+    pixelsPut += static_cast<uint64_t>(rect.w) * static_cast<uint64_t>(rect.h);
+    return SDL_UpdateTexture(texture, &rect, pixels, pitch) == 0;
+}
+
+TextureData::Made TextureData::made() { return Made{texturesMade.load(), pixelsMade.load(), pixelsPut.load()}; }
 
 void TextureData::collectGarbage() {
     std::vector<SDL_Texture*> dead;
@@ -471,17 +476,12 @@ bool PictureTiles::layOut(int w, int h, bool makeMissing) {
             TextureData::Tile t;
             t.texture = held_[next++];
             t.rect = {x, y, std::min(TILE_WIDTH, w - x), std::min(TILE_HEIGHT, h - y)};
-            t.dirty = false;
+            t.dirty = true;
             t.opaque = true;
             t.version = version;
             laidOut_.push_back(t);
         }
     return true;
-}
-
-void PictureTiles::touch() {
-    const uint64_t version = TextureData::nextVersion();
-    for (TextureData::Tile& t : laidOut_) t.version = version;
 }
 
 namespace {

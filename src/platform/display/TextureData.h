@@ -82,13 +82,17 @@ public:
     static void collectGarbage();
     // A number never handed out before, for a new content of a GPU texture.
     static uint64_t nextVersion();
-    // Every texture the platform makes is made here, so that what a frame made can be told: a
-    // texture costs the software renderer its pixels' worth of new memory, at once.
+    // Every texture the platform makes is made here, and every picture put on one is put here,
+    // so that what a frame did can be told: a texture costs the software renderer its pixels'
+    // worth of new memory at once, and putting pixels on it a copy of each.
     static SDL_Texture* makeTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
+    // Puts pixels laid out `pitch` bytes a row on `rect` of the texture; false when it failed.
+    static bool putPixels(SDL_Texture* texture, const SDL_Rect& rect, const void* pixels, int pitch);
     struct Made {
-        uint64_t textures = 0, pixels = 0;
+        uint64_t textures = 0, pixels = 0;  // made
+        uint64_t pixelsPut = 0;
     };
-    // Made so far by this process.
+    // Done so far by this process.
     static Made made();
 
 private:
@@ -165,10 +169,10 @@ public:
     // with `makeMissing` making those the pool lacks. False, with the last layout kept, when there
     // are too few yet: the pool makes more in the frames to come.
     bool layOut(int w, int h, bool makeMissing);
-    // Where each tile of the picture laid out lies in it; empty before the first layout.
+    // Where each tile of the picture laid out lies in it; empty before the first layout. A tile
+    // laid out is dirty until its pixels of the new picture are put on it.
     const std::vector<TextureData::Tile>& tiles() const { return laidOut_; }
-    // The tiles were drawn anew.
-    void touch();
+    std::vector<TextureData::Tile>& tiles() { return laidOut_; }
     // The largest picture it is to hold: the pool makes room for it ahead.
     void reserve(int w, int h);
     // Tiles it will still take for that.
