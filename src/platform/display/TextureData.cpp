@@ -18,6 +18,7 @@ struct Registry {
     std::unordered_set<PictureTiles*> tiled;
     std::vector<SDL_Texture*> freeTiles;  // made ahead or given back, on the renderer below
     int mostReserved = 0;  // the largest room one holder asked for
+    bool tilesFailed = false;  // the renderer would not make a tile: none is made ahead on it
     std::vector<SDL_Texture*> orphans;  // GPU copies freed later on the main thread
     SDL_Renderer* renderer = nullptr;
     Uint32 opaqueFormat = 0;
@@ -304,6 +305,8 @@ void TextureData::releaseAll() {
     }
     for (SDL_Texture* t : reg().freeTiles) SDL_DestroyTexture(t);
     reg().freeTiles.clear();
+    reg().mostReserved = 0;
+    reg().tilesFailed = false;
 }
 
 uint64_t TextureData::nextVersion() {
@@ -495,6 +498,7 @@ int stillToTake() {
 
 int PictureTiles::wanted() {
     std::lock_guard lock(reg().mutex);
+    if (reg().tilesFailed) return 0;
     return std::max(0, stillToTake() - static_cast<int>(reg().freeTiles.size()));
 }
 
@@ -502,7 +506,7 @@ void PictureTiles::makeAhead(int maxTiles) {
     SDL_Renderer* r = TextureData::renderer();
     const Uint32 format = TextureData::opaqueFormat();
     if (!r || !format || !TextureData::onMainThread()) return;
-    std::vector<SDL_Texture*> spare;
+    std::vector<SDL_Texture*> unneeded;
     {
         std::lock_guard lock(reg().mutex);
         bool anyReserved = false;
@@ -511,16 +515,19 @@ void PictureTiles::makeAhead(int maxTiles) {
         const int keep = anyReserved ? stillToTake() : reg().mostReserved;
         auto& pool = reg().freeTiles;
         if (static_cast<int>(pool.size()) > keep) {
-            spare.assign(pool.begin() + keep, pool.end());
+            unneeded.assign(pool.begin() + keep, pool.end());
             pool.resize(static_cast<std::size_t>(keep));
         }
-        maxTiles = std::min(maxTiles, keep - static_cast<int>(pool.size()));
+        maxTiles = reg().tilesFailed ? 0 : std::min(maxTiles, keep - static_cast<int>(pool.size()));
     }
-    for (SDL_Texture* t : spare) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : unneeded) SDL_DestroyTexture(t);
     for (int i = 0; i < maxTiles; ++i) {
         SDL_Texture* t = TextureData::makeTexture(r, format, SDL_TEXTUREACCESS_TARGET, TILE_WIDTH, TILE_HEIGHT);
-        if (!t) return;
         std::lock_guard lock(reg().mutex);
+        if (!t) {
+            reg().tilesFailed = true;
+            return;
+        }
         reg().freeTiles.push_back(t);
     }
 }
