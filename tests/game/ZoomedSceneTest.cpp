@@ -1,4 +1,4 @@
-// The zoomed scene is kept as one picture at the zoom's scale and a pan is a copy of another part
+// The zoomed scene is kept as a picture at the zoom's scale and a pan is a copy of another part
 // of it: every frame of a pan, of a find while zoomed (from the frame after it) and of the zoom
 // once it stands shows on the window exactly what the scene drawn whole without any kept picture
 // shows, in every kind of scene.
@@ -192,7 +192,8 @@ TEST_P(ZoomedSceneTest, TheFirstZoomOfARunMakesNoTextureLargerThanATile) {
         for (int frame = 1; frame <= 20; ++frame) {
             const uint64_t made = platform::TextureData::made().pixels;
             h->step();
-            EXPECT_LE(platform::TextureData::made().pixels - made, allowed) << "pinch " << pinch << ", frame " << frame << ", zoom " << zc.scaleX();
+            EXPECT_LE(platform::TextureData::made().pixels - made, allowed)
+                << "pinch " << pinch << ", frame " << frame << ", zoom " << zc.scaleX();
         }
     }
     ASSERT_FLOAT_EQ(zc.scaleX(), 2);

@@ -30,7 +30,7 @@ std::atomic<bool> App::Impl::wakePending{false};
 namespace {
 constexpr Uint32 SDL_PARTS = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 constexpr double ASSET_BUDGET = 0.006;  // seconds of uploads per frame
-constexpr int TILES_AHEAD = 2;          // tiles of kept pictures made ahead per frame (each well under a millisecond)
+constexpr int TILES_AHEAD = 2;          // tiles of kept pictures made ahead per frame, well under a millisecond each
 // A frame steps by the real time since the last one, but by at most this much more than the loop
 // chose to wait: a stall (a debugger, a suspended machine) must not jump the game ahead.
 constexpr double MAX_STALL = 0.25;

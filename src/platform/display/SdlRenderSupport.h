@@ -26,7 +26,8 @@ struct DrawnFor;
 // blending. Containers that cache their picture are drawn into a target texture of their own,
 // kept while nothing in them changes and they stay where they are on the target; a container
 // kept whole (a zoomed scene) is kept at its scale wherever it moves by whole pixels, and on the
-// software renderer the picture of a new scale is drawn off the main thread.
+// software renderer the picture of a new scale is drawn off the main thread and laid on tiles
+// made ahead.
 class SdlRenderSupport : public RenderSupport {
 public:
     explicit SdlRenderSupport(SDL_Renderer* renderer);
