@@ -526,8 +526,18 @@ bool SdlRenderSupport::cutToShown(SDL_Rect& src, SDL_FRect& dst) const {
     const int v0 = std::max(src.y, src.y + static_cast<int>(std::floor((y0 - dst.y) / sy)));
     const int v1 = std::min(src.y + src.h, src.y + static_cast<int>(std::ceil((y1 - dst.y) / sy)));
     if (u1 <= u0 || v1 <= v0) return false;
-    dst = {snap(dst.x + static_cast<float>(u0 - src.x) * sx), snap(dst.y + static_cast<float>(v0 - src.y) * sy),
-           static_cast<float>(u1 - u0) * sx, static_cast<float>(v1 - v0) * sy};
+    float l = snap(dst.x + static_cast<float>(u0 - src.x) * sx), t = snap(dst.y + static_cast<float>(v0 - src.y) * sy);
+    float r = l + static_cast<float>(u1 - u0) * sx, b = t + static_cast<float>(v1 - v0) * sy;
+    if (software_) {
+        // A scaled copy reaching beyond the target is stretched into a picture of its own first,
+        // then copied: the edge pixels, partly shown, are squeezed into the target instead.
+        l = std::max(l, 0.0f);
+        t = std::max(t, 0.0f);
+        r = std::min(r, static_cast<float>(tw_));
+        b = std::min(b, static_cast<float>(th_));
+        if (r - l < 1 || b - t < 1) return false;
+    }
+    dst = {l, t, r - l, b - t};
     src = {u0, v0, u1 - u0, v1 - v0};
     return true;
 }
