@@ -608,6 +608,17 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
                             (blend == BlendMode::NORMAL && c.a == 255 &&
                              (inHome ? home->texture && home->opaque : opaqueTiles(tiles, src)));
         const SDL_BlendMode copyMode = opaque ? SDL_BLENDMODE_NONE : mode;
+        const bool filtered = !nearest && (static_cast<float>(src.w) != dst.w || static_cast<float>(src.h) != dst.h);
+        const bool all = uv[0].x == 0 && uv[0].y == 0 && uv[1].x == 1 && uv[2].y == 1;
+        if (filtered && atSize_ && software_ && inHome && all &&
+            drawStretched(const_cast<Texture&>(texture), dst, c, copyMode, opaque))
+            return;
+        if (filtered) {
+            const SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+            const SDL_Rect shown = currentClip();
+            SDL_Rect on;
+            if (SDL_IntersectRect(&d, &shown, &on)) ++filteredStretches_;
+        }
         if (inHome) {
             if (!home->texture) return;
             // The software renderer puts a copy at its corner and size cut to whole pixels.
@@ -754,6 +765,32 @@ void SdlRenderSupport::geometryTiled(const std::vector<TextureData::Tile>& tiles
         list_->geometry(t.texture, t.version, pieceVerts_.data(), static_cast<int>(pieceVerts_.size()), pieceIndices_.data(),
                         static_cast<int>(pieceIndices_.size()), mode, clip());
     }
+}
+
+void SdlRenderSupport::drawZoomedTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
+                                         uint32_t tint, float alpha, BlendMode blend, bool resized) {
+    atSize_ = !resized;
+    drawTexture(texture, w, h, uv, tint, alpha, blend);
+    atSize_ = false;
+}
+
+bool SdlRenderSupport::drawStretched(Texture& texture, const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode, bool opaque) {
+    // Where the renderer puts the copy: its corner and size cut to whole pixels.
+    const SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    if (d.w <= 0 || d.h <= 0) return false;
+    // Reaching beyond the target the renderer stretches the whole copy first, then cuts it as a
+    // plain copy; within it, only a copy the clip leaves whole is stretched whole.
+    const SDL_Rect target{0, 0, tw_, th_};
+    if (const SDL_Rect* cut = clip(); cut && contains(target, d) && !contains(*cut, d)) return false;
+    const TexturePtr stretched = texture.stretchedCopy(d.w, d.h);
+    TextureData* data = stretched ? stretched->data() : nullptr;
+    const TextureData::Tile* home = data ? data->regionTile(r_, SDL_Rect{0, 0, d.w, d.h}) : nullptr;
+    if (!home || !home->texture) return false;
+    if (!beforeDraw(opaque ? &d : nullptr)) return true;
+    const SDL_FRect to{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h)};
+    list_->copy(home->texture, home->version, SDL_Rect{-home->rect.x, -home->rect.y, d.w, d.h}, to, mode, c, clip());
+    noteSource(*data, *home);
+    return true;
 }
 
 void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) {

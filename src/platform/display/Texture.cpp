@@ -106,6 +106,7 @@ void Texture::dispose() {
     invertedStrong_.reset();
     tinted_.reset();
     mirrored_.reset();
+    stretched_.reset();
     root_.reset();  // a sub-texture without root and data counts as disposed
 }
 
@@ -225,6 +226,27 @@ std::shared_ptr<Texture> Texture::mirroredCopy() {
         for (int x = 0; x < w; ++x) out->setPixel32(w - 1 - x, y, src->getPixel32(x0 + x, y0 + y));
     mirrored_ = fromBitmap(out, scale_, true);
     return mirrored_;
+}
+
+std::shared_ptr<Texture> Texture::stretchedCopy(int w, int h) {
+    if (stretched_ && stretched_->region_.width == static_cast<float>(w) && stretched_->region_.height == static_cast<float>(h))
+        return stretched_;
+    BitmapDataPtr src = rootBitmap();
+    // The region's pixels as a scaled draw reads them.
+    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
+    const int sw = static_cast<int>(std::lround(region_.right())) - x0, sh = static_cast<int>(std::lround(region_.bottom())) - y0;
+    if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || x0 < 0 || y0 < 0 || x0 + sw > src->width() || y0 + sh > src->height())
+        return nullptr;
+    auto out = std::make_shared<BitmapData>(w, h);
+    uint32_t* first = src->pixels().data() + static_cast<std::size_t>(y0) * src->width() + x0;
+    using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+    SurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(first, sw, sh, 32, src->width() * 4, SDL_PIXELFORMAT_ARGB8888),
+                    &SDL_FreeSurface);
+    SurfacePtr to(SDL_CreateRGBSurfaceWithFormatFrom(out->pixels().data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888),
+                  &SDL_FreeSurface);
+    if (!from || !to || SDL_SoftStretchLinear(from.get(), nullptr, to.get(), nullptr) != 0) return nullptr;
+    stretched_ = fromBitmap(out, 1.0f, true);
+    return stretched_;
 }
 
 // ---- TextureAtlas --------------------------------------------------------------------------------

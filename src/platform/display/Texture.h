@@ -64,6 +64,10 @@ public:
     // A copy mirrored left to right, kept: a picture always drawn mirrored (the Mirrored scene)
     // is then drawn as a plain copy. Null when the pixels are not kept.
     std::shared_ptr<Texture> mirroredCopy();
+    // A copy stretched to w x h pixels with the software renderer's own filtering: drawn unscaled
+    // it shows what the renderer's filtered scaled draw shows, which stretches the picture anew
+    // every time. The copy of the size asked for last is kept. Null when the pixels are not kept.
+    std::shared_ptr<Texture> stretchedCopy(int w, int h);
 
     // Internal, for the renderer.
     TextureData* data() const;
@@ -89,6 +93,7 @@ protected:
     std::shared_ptr<Texture> invertedStrong_;
     std::shared_ptr<Texture> tinted_;
     std::shared_ptr<Texture> mirrored_;
+    std::shared_ptr<Texture> stretched_;
     uint32_t tintedRgb_ = 0, tintAsked_ = 0xFFFFFFFFu;
 };
 using TexturePtr = std::shared_ptr<Texture>;
