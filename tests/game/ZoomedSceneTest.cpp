@@ -246,4 +246,20 @@ TEST_F(MagicLensFrameTest, StandingAtItsSizeTheFrameIsStretchedOnceAndShowsAsThe
         frame();
         EXPECT_EQ(stretches, 0) << "the frame was stretched anew while the lens moved";
     }
+
+    // Two fingers pinch the zoom back a little: drawn in pieces while it is resized, the frame
+    // shows as the renderer stretches it from the frame it stands in.
+    const platform::Point mid = lensMiddle();
+    app().injectTouch(1, TouchPhase::BEGAN, mid.x - 60, mid.y);
+    app().injectTouch(2, TouchPhase::BEGAN, mid.x + 60, mid.y);
+    h->step();
+    for (int i = 1; i <= 4; ++i) {
+        app().injectTouch(1, TouchPhase::MOVED, mid.x - 60 + 4.0f * static_cast<float>(i), mid.y);
+        app().injectTouch(2, TouchPhase::MOVED, mid.x + 60 - 4.0f * static_cast<float>(i), mid.y);
+        h->step();
+    }
+    app().injectTouch(1, TouchPhase::ENDED, mid.x - 44, mid.y);
+    app().injectTouch(2, TouchPhase::ENDED, mid.x + 44, mid.y);
+    h->step(3);
+    expectFrameAsTheRendererStretchesIt("the pinch stopped");
 }

@@ -64,6 +64,9 @@ void Image::render(RenderSupport& support, float parentAlpha) {
     const Point size{w_ * m.a, h_ * m.d};
     const bool resized = size.x != drawnSize_.x || size.y != drawnSize_.y;
     drawnSize_ = size;
+    // Drawn in pieces while it is resized, it is drawn whole once it stands, though nothing else
+    // may change then.
+    if (resized) setNeedsRedraw();
     support.drawZoomedTexture(*texture_, w_, h_, texCoords_, color_, parentAlpha * alpha(), blendMode(), resized);
 }
 

@@ -627,7 +627,8 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
                                               : filledPixels(dst);
             if (!beforeDraw(opaque ? &filled : nullptr)) return;
             SDL_Rect local{src.x - home->rect.x, src.y - home->rect.y, src.w, src.h};
-            list_->copy(home->texture, home->version, local, dst, copyMode, c, clip(), nearest);
+            if (!(zoomed_ && all && !nearest && copyAroundHole(const_cast<Texture&>(texture), *home, local, dst, c, copyMode)))
+                list_->copy(home->texture, home->version, local, dst, copyMode, c, clip(), nearest);
             noteSource(*data, *home);
             return;
         }
@@ -769,9 +770,10 @@ void SdlRenderSupport::geometryTiled(const std::vector<TextureData::Tile>& tiles
 
 void SdlRenderSupport::drawZoomedTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
                                          uint32_t tint, float alpha, BlendMode blend, bool resized) {
+    zoomed_ = true;
     atSize_ = !resized;
     drawTexture(texture, w, h, uv, tint, alpha, blend);
-    atSize_ = false;
+    zoomed_ = atSize_ = false;
 }
 
 bool SdlRenderSupport::drawStretched(Texture& texture, const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode, bool opaque) {
@@ -788,8 +790,37 @@ bool SdlRenderSupport::drawStretched(Texture& texture, const SDL_FRect& dst, SDL
     if (!home || !home->texture) return false;
     if (!beforeDraw(opaque ? &d : nullptr)) return true;
     const SDL_FRect to{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h)};
-    list_->copy(home->texture, home->version, SDL_Rect{-home->rect.x, -home->rect.y, d.w, d.h}, to, mode, c, clip());
+    const SDL_Rect local{-home->rect.x, -home->rect.y, d.w, d.h};
+    if (!copyAroundHole(*stretched, *home, local, to, c, mode)) list_->copy(home->texture, home->version, local, to, mode, c, clip());
     noteSource(*data, *home);
+    return true;
+}
+
+bool SdlRenderSupport::copyAroundHole(Texture& texture, const TextureData::Tile& home, const SDL_Rect& local,
+                                      const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode) {
+    // Blended, a transparent pixel leaves the target as it is; a hole worth the seams is left out.
+    if (mode != SDL_BLENDMODE_BLEND) return false;
+    const Rect& hole = texture.hole();
+    if (hole.width * hole.height * 4 < static_cast<float>(local.w) * static_cast<float>(local.h)) return false;
+    const int hx = static_cast<int>(hole.x), hy = static_cast<int>(hole.y), hw = static_cast<int>(hole.width),
+              hh = static_cast<int>(hole.height);
+    // The pieces meet at whole pixels of the copy as the renderer places it.
+    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y), dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+    if (dw <= 0 || dh <= 0) return true;
+    auto edgeX = [&](int s) { return dx + static_cast<int>(std::floor(static_cast<double>(s) * dw / local.w + 0.5)); };
+    auto edgeY = [&](int s) { return dy + static_cast<int>(std::floor(static_cast<double>(s) * dh / local.h + 0.5)); };
+    const SDL_Rect bands[4] = {{0, 0, local.w, hy},
+                               {0, hy + hh, local.w, local.h - hy - hh},
+                               {0, hy, hx, hh},
+                               {hx + hw, hy, local.w - hx - hw, hh}};
+    for (const SDL_Rect& b : bands) {
+        if (b.w <= 0 || b.h <= 0) continue;
+        const int x0 = edgeX(b.x), x1 = edgeX(b.x + b.w), y0 = edgeY(b.y), y1 = edgeY(b.y + b.h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        list_->copy(home.texture, home.version, SDL_Rect{local.x + b.x, local.y + b.y, b.w, b.h},
+                    SDL_FRect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)},
+                    mode, c, clip());
+    }
     return true;
 }
 

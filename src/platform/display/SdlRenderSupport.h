@@ -162,6 +162,10 @@ private:
     // A filtered scaled copy of all of `texture` to `dst` as an unscaled copy of its stretched
     // copy, blended as `mode` (false: draw it as it comes).
     bool drawStretched(Texture& texture, const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode, bool opaque);
+    // The copy of `local` (in `home`) to `dst` as the pieces around the texture's transparent
+    // middle; false when it has none worth leaving out.
+    bool copyAroundHole(Texture& texture, const TextureData::Tile& home, const SDL_Rect& local, const SDL_FRect& dst,
+                        SDL_Color c, SDL_BlendMode mode);
     SDL_Rect currentClip() const;
     const SDL_Rect* clip() const;  // null: the whole target
     SDL_Renderer* r_;
@@ -169,7 +173,8 @@ private:
     bool software_ = false;
     int maxSide_ = 16384;  // the largest texture side the renderer makes
     bool quick_ = false;   // a zoom is moving: scaled copies are cut and unfiltered
-    bool atSize_ = false;  // a zoomed picture stands at its size: drawn from its stretched copy
+    bool zoomed_ = false;  // a picture the zoom scales: drawn around its transparent middle
+    bool atSize_ = false;  // and standing at its size: drawn from its stretched copy
     std::vector<Source>* sources_ = nullptr;  // while a picture for a job is recorded
     DrawList jobList_;
     std::vector<Source> jobSources_;

@@ -249,6 +249,32 @@ std::shared_ptr<Texture> Texture::stretchedCopy(int w, int h) {
     return stretched_;
 }
 
+const Rect& Texture::hole() {
+    if (holeFound_) return hole_;
+    holeFound_ = true;
+    BitmapDataPtr src = rootBitmap();
+    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
+    const int w = static_cast<int>(std::lround(region_.right())) - x0, h = static_cast<int>(std::lround(region_.bottom())) - y0;
+    if (!src || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > src->width() || y0 + h > src->height()) return hole_;
+    auto clear = [&](int l, int t, int r, int b) {  // every pixel of [l, r) x [t, b) transparent
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                if (src->pixels()[static_cast<std::size_t>(y0 + y) * src->width() + x0 + x] >> 24) return false;
+        return true;
+    };
+    int l = w / 2, t = h / 2, r = l + 1, b = t + 1;
+    if (!clear(l, t, r, b)) return hole_;
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (l > 0 && clear(l - 1, t, l, b)) --l, grew = true;
+        if (r < w && clear(r, t, r + 1, b)) ++r, grew = true;
+        if (t > 0 && clear(l, t - 1, r, t)) --t, grew = true;
+        if (b < h && clear(l, b, r, b + 1)) ++b, grew = true;
+    }
+    hole_ = {static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l), static_cast<float>(b - t)};
+    return hole_;
+}
+
 // ---- TextureAtlas --------------------------------------------------------------------------------
 
 TextureAtlas::TextureAtlas(TexturePtr texture, const std::string& descriptionXml, const std::string& sourceName)

@@ -68,6 +68,10 @@ public:
     // it shows what the renderer's filtered scaled draw shows, which stretches the picture anew
     // every time. The copy of the size asked for last is kept. Null when the pixels are not kept.
     std::shared_ptr<Texture> stretchedCopy(int w, int h);
+    // The largest rectangle of fully transparent pixels about the region's middle (the window of a
+    // frame), in the region's pixels; empty when the middle is not transparent or the pixels are
+    // not kept. Worked out once.
+    const Rect& hole();
 
     // Internal, for the renderer.
     TextureData* data() const;
@@ -94,6 +98,8 @@ protected:
     std::shared_ptr<Texture> tinted_;
     std::shared_ptr<Texture> mirrored_;
     std::shared_ptr<Texture> stretched_;
+    Rect hole_;
+    bool holeFound_ = false;
     uint32_t tintedRgb_ = 0, tintAsked_ = 0xFFFFFFFFu;
 };
 using TexturePtr = std::shared_ptr<Texture>;
