@@ -256,20 +256,34 @@ const Rect& Texture::hole() {
     const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
     const int w = static_cast<int>(std::lround(region_.right())) - x0, h = static_cast<int>(std::lround(region_.bottom())) - y0;
     if (!src || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > src->width() || y0 + h > src->height()) return hole_;
-    auto clear = [&](int l, int t, int r, int b) {  // every pixel of [l, r) x [t, b) transparent
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x)
-                if (src->pixels()[static_cast<std::size_t>(y0 + y) * src->width() + x0 + x] >> 24) return false;
-        return true;
+    // Each row's transparent run through the middle column, [from, to); then a rectangle grown
+    // from the middle pixel a step a side at a time, while the runs of its rows hold it.
+    const int cx = w / 2, cy = h / 2;
+    std::vector<int> from(static_cast<std::size_t>(h)), to(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = src->pixels().data() + static_cast<std::size_t>(y0 + y) * src->width() + x0;
+        int a = cx, b = cx;
+        if ((row[cx] >> 24) == 0) {
+            while (a > 0 && (row[a - 1] >> 24) == 0) --a;
+            while (b < w && (row[b] >> 24) == 0) ++b;
+        }
+        from[static_cast<std::size_t>(y)] = a;
+        to[static_cast<std::size_t>(y)] = b;
+    }
+    if (to[static_cast<std::size_t>(cy)] <= cx) return hole_;
+    int l = cx, r = cx + 1, t = cy, b = cy + 1;
+    int maxFrom = from[static_cast<std::size_t>(cy)], minTo = to[static_cast<std::size_t>(cy)];
+    auto takes = [&](int y) { return from[static_cast<std::size_t>(y)] <= l && to[static_cast<std::size_t>(y)] >= r; };
+    auto add = [&](int y) {
+        maxFrom = std::max(maxFrom, from[static_cast<std::size_t>(y)]);
+        minTo = std::min(minTo, to[static_cast<std::size_t>(y)]);
     };
-    int l = w / 2, t = h / 2, r = l + 1, b = t + 1;
-    if (!clear(l, t, r, b)) return hole_;
     for (bool grew = true; grew;) {
         grew = false;
-        if (l > 0 && clear(l - 1, t, l, b)) --l, grew = true;
-        if (r < w && clear(r, t, r + 1, b)) ++r, grew = true;
-        if (t > 0 && clear(l, t - 1, r, t)) --t, grew = true;
-        if (b < h && clear(l, b, r, b + 1)) ++b, grew = true;
+        if (l > maxFrom) --l, grew = true;
+        if (r < minTo) ++r, grew = true;
+        if (t > 0 && takes(t - 1)) add(--t), grew = true;
+        if (b < h && takes(b)) add(b++), grew = true;
     }
     hole_ = {static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l), static_cast<float>(b - t)};
     return hole_;
