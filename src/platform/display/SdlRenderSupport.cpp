@@ -161,6 +161,7 @@ void SdlRenderSupport::begin(DrawList& list, const Matrix& base, int targetWidth
     first_ = clear ? FirstDraw::CLEAR : FirstDraw::NONE;
     abandoned_ = false;
     savedDepth_ = 0;
+    quickFrame_ = false;
 }
 
 void SdlRenderSupport::end() {
@@ -333,7 +334,7 @@ bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderC
     // and cut to what shows, from the picture of its last zoom while that still shows it, and the
     // next frame is asked for, when the new picture may be ready.
     container.setNeedsRedraw();
-    quick_ = true;
+    quick_ = quickFrame_ = true;
     const bool onBlack = first_ == FirstDraw::CLEAR;
     if (cache.whole && cache.drawn && cache.opaque && cache.picture.texture() && cache.count == count &&
         container.childrenUnchangedSince(cache.stamp, count) &&
@@ -770,8 +771,10 @@ void SdlRenderSupport::geometryTiled(const std::vector<TextureData::Tile>& tiles
 
 void SdlRenderSupport::drawZoomedTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
                                          uint32_t tint, float alpha, BlendMode blend, bool resized) {
+    // Over a scene drawn quickly its copy at size waits for the frame the scene is drawn exactly:
+    // the frames of a new zoom have work enough.
     zoomed_ = true;
-    atSize_ = !resized;
+    atSize_ = !resized && !quickFrame_;
     drawTexture(texture, w, h, uv, tint, alpha, blend);
     zoomed_ = atSize_ = false;
 }

@@ -173,6 +173,7 @@ private:
     bool software_ = false;
     int maxSide_ = 16384;  // the largest texture side the renderer makes
     bool quick_ = false;   // a zoom is moving: scaled copies are cut and unfiltered
+    bool quickFrame_ = false;  // something of this pass was drawn quickly
     bool zoomed_ = false;  // a picture the zoom scales: drawn around its transparent middle
     bool atSize_ = false;  // and standing at its size: drawn from its stretched copy
     std::vector<Source>* sources_ = nullptr;  // while a picture for a job is recorded
