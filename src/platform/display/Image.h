@@ -41,8 +41,8 @@ public:
     void setSize(float w, float h);
     bool smoothing() const { return smoothing_; }
     void setSmoothing(bool s) { smoothing_ = s; }
-    // Scaled by the player's zoom (the Magic Lens frame): standing at a size on screen, it is
-    // drawn from a copy stretched once to that size.
+    // Scaled by the player's zoom (the Magic Lens frame): drawn around its transparent middle, and
+    // standing at a size on screen, from a copy stretched once to that size.
     void setZoomed(bool zoomed) { zoomed_ = zoomed; }
 
     Rect localBounds() const override { return {0, 0, w_, h_}; }

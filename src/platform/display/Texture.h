@@ -68,9 +68,9 @@ public:
     // it shows what the renderer's filtered scaled draw shows, which stretches the picture anew
     // every time. The copy of the size asked for last is kept. Null when the pixels are not kept.
     std::shared_ptr<Texture> stretchedCopy(int w, int h);
-    // The largest rectangle of fully transparent pixels about the region's middle (the window of a
-    // frame), in the region's pixels; empty when the middle is not transparent or the pixels are
-    // not kept. Worked out once.
+    // A rectangle of fully transparent pixels grown from the region's middle as far as it goes
+    // (the window of a frame), in the region's pixels; empty when the middle is not transparent or
+    // the pixels are not kept. Worked out once.
     const Rect& hole();
 
     // Internal, for the renderer.
