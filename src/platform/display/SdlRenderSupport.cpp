@@ -801,8 +801,9 @@ bool SdlRenderSupport::drawStretched(Texture& texture, const SDL_FRect& dst, SDL
 
 bool SdlRenderSupport::copyAroundHole(Texture& texture, const TextureData::Tile& home, const SDL_Rect& local,
                                       const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode) {
-    // Blended, a transparent pixel leaves the target as it is; a hole worth the seams is left out.
-    if (mode != SDL_BLENDMODE_BLEND) return false;
+    // Blended, a transparent pixel leaves the target as it is; the software renderer blends it all
+    // the same, so a hole worth the seams is left out.
+    if (!software_ || mode != SDL_BLENDMODE_BLEND) return false;
     const Rect& hole = texture.hole();
     if (hole.width * hole.height * 4 < static_cast<float>(local.w) * static_cast<float>(local.h)) return false;
     const int hx = static_cast<int>(hole.x), hy = static_cast<int>(hole.y), hw = static_cast<int>(hole.width),
