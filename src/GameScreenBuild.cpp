@@ -90,6 +90,7 @@ void GameScreen::initialize() {
         lens->setPivotY(lens->height() / 2);
         lens->setPosition(612, 300);
         lens->setTouchable(false);
+        lens->setZoomed(true);
         layer->addChild(lens);
     }
     if (!TGlobalClass::arcadeMode && (!classicFamily || TGlobalClass::newGame)) bonusLevel = false;

@@ -311,8 +311,10 @@ void Spotlight::render(platform::RenderSupport& support, float parentAlpha) {
     band(0, t, l, h);
     band(l + w, t, sw - (l + w), h);
     place(l, t);
-    support.drawTexture(*mBuffer, w / 2, h / 2, {platform::Point{0, 0}, {1, 0}, {0, 1}, {1, 1}}, 0xFFFFFF, a,
-                        platform::BlendMode::NORMAL);
+    // Drawn around its transparent middle; stretched, it stands in for the exact one being made.
+    const bool stretched = mBuffer->width() != w || mBuffer->height() != h;
+    support.drawZoomedTexture(*mBuffer, w / 2, h / 2, {platform::Point{0, 0}, {1, 0}, {0, 1}, {1, 1}}, 0xFFFFFF, a,
+                              platform::BlendMode::NORMAL, stretched);
     support.popMatrix();
     support.popClipRect();
 }

@@ -213,3 +213,80 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ZoomedSceneTest, ::testing::ValuesIn(KINDS),
                          [](const ::testing::TestParamInfo<SceneKind>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The Magic Lens frame grows with the zoom. Standing at its size it is drawn from a copy stretched
+// once to that size, the very pixels of the renderer's own filtered stretch, which a software
+// renderer would otherwise make anew in every frame the lens moves.
+class MagicLensFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h = std::make_unique<GameHarness>();
+        ASSERT_TRUE(playsupport::bootWithProfile(*h));
+        ASSERT_NO_FATAL_FAILURE(playsupport::startExtrasGame(*h, ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE));
+    }
+    void TearDown() override { h.reset(); }
+    GameScreen& gs() { return *h->global().gameScreen; }
+    platform::App& app() { return platform::App::instance(); }
+    platform::Point lensMiddle() {
+        auto& zc = *gs().zoomContainer;
+        const platform::Rect c = *zc.clipRect();
+        return zc.localToGlobal({c.x + c.width / 2, c.y + c.height / 2});
+    }
+    // The window as the frames left it, against the stage with the frame stretched by the renderer.
+    void expectFrameAsTheRendererStretchesIt(const std::string& when) {
+        const std::vector<uint32_t> shown = app().readWindowPixels();
+        gs().lens->setZoomed(false);
+        const std::vector<uint32_t> stretched = app().readStagePixels();
+        gs().lens->setZoomed(true);
+        ASSERT_EQ(shown.size(), stretched.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) differ += shown[i] != stretched[i];
+        EXPECT_EQ(differ, 0) << when << " (frame at scale " << gs().lens->scaleX() << ")";
+    }
+    std::unique_ptr<GameHarness> h;
+};
+
+TEST_F(MagicLensFrameTest, StandingAtItsSizeTheFrameIsStretchedOnceAndShowsAsTheRendererStretchesIt) {
+    for (int notches : {3, 5}) {
+        const platform::Point at = lensMiddle();
+        app().injectWheel(at.x, at.y, notches);
+        h->step(10);
+        ASSERT_GT(gs().lens->scaleX(), 1.2f);
+        expectFrameAsTheRendererStretchesIt("the zoom settled after " + std::to_string(notches) + " notches");
+
+        // The lens moves over the zoomed scene: its frame is only copied.
+        const platform::Point from = lensMiddle();
+        int stretches = 0;
+        auto frame = [&] {
+            const int before = app().filteredStretchesDrawn();
+            h->step();
+            stretches += app().filteredStretchesDrawn() - before;
+        };
+        app().injectTouch(3, TouchPhase::BEGAN, from.x, from.y);
+        frame();
+        for (int i = 1; i <= 8; ++i) {
+            app().injectTouch(3, TouchPhase::MOVED, from.x - 9.0f * static_cast<float>(i), from.y + 5.0f * static_cast<float>(i));
+            frame();
+            expectFrameAsTheRendererStretchesIt("the lens moved, frame " + std::to_string(i));
+        }
+        app().injectTouch(3, TouchPhase::ENDED, from.x - 72, from.y + 40);
+        frame();
+        EXPECT_EQ(stretches, 0) << "the frame was stretched anew while the lens moved";
+    }
+
+    // Two fingers pinch the zoom back a little: drawn in pieces while it is resized, the frame
+    // shows as the renderer stretches it from the frame it stands in.
+    const platform::Point mid = lensMiddle();
+    app().injectTouch(1, TouchPhase::BEGAN, mid.x - 60, mid.y);
+    app().injectTouch(2, TouchPhase::BEGAN, mid.x + 60, mid.y);
+    h->step();
+    for (int i = 1; i <= 4; ++i) {
+        app().injectTouch(1, TouchPhase::MOVED, mid.x - 60 + 4.0f * static_cast<float>(i), mid.y);
+        app().injectTouch(2, TouchPhase::MOVED, mid.x + 60 - 4.0f * static_cast<float>(i), mid.y);
+        h->step();
+    }
+    app().injectTouch(1, TouchPhase::ENDED, mid.x - 44, mid.y);
+    app().injectTouch(2, TouchPhase::ENDED, mid.x + 44, mid.y);
+    h->step(3);
+    expectFrameAsTheRendererStretchesIt("the pinch stopped");
+}

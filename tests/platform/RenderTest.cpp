@@ -356,3 +356,69 @@ TEST_F(RenderTest, APictureDrawnDarkenedWithoutBlendingKeepsItsColours) {
     EXPECT_EQ(pixel(39, 100), BLACK);
     EXPECT_EQ(pixel(340, 100), BLACK);
 }
+
+namespace {
+
+// A frame: a soft ring of varying alpha round a transparent window, and a speck in one corner of
+// the window, which the window left out around it must not take in.
+TexturePtr frame(int side, int ring) {
+    auto b = std::make_shared<BitmapData>(side, side, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(side - 1 - x, side - 1 - y));
+            if (edge < ring)
+                b->setPixel32(x, y, (static_cast<uint32_t>(255 - edge * 160 / ring) << 24) | (static_cast<uint32_t>(x * 5 % 256) << 16) |
+                                        (static_cast<uint32_t>(y * 7 % 256) << 8) | 0x40);
+        }
+    b->setPixel32(ring + 2, ring + 3, 0x01FFFFFF);
+    return Texture::fromBitmap(b);
+}
+
+}  // namespace
+
+TEST_F(RenderTest, TheTransparentMiddleOfAPictureHoldsNoPixelThatShows) {
+    const struct {
+        const char* what;
+        TexturePtr texture;
+        Rect hole;
+    } cases[] = {
+        {"a frame with a speck in its window", frame(60, 8), {11, 8, 41, 44}},
+        {"a solid picture", solid(20, 20, WHITE), {}},
+        {"a transparent one", solid(9, 7, 0), {0, 0, 9, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect& h = c.texture->hole();
+        EXPECT_FLOAT_EQ(h.x, c.hole.x);
+        EXPECT_FLOAT_EQ(h.y, c.hole.y);
+        EXPECT_FLOAT_EQ(h.width, c.hole.width);
+        EXPECT_FLOAT_EQ(h.height, c.hole.height);
+    }
+}
+
+TEST_F(RenderTest, APictureTheZoomScalesShowsAsTheRendererDrawsItWhole) {
+    // A patterned backdrop shows through the window and the ring's soft alpha.
+    auto backdrop = std::make_shared<BitmapData>(1024, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1024; ++x) backdrop->setPixel32(x, y, 0xFF000000u | static_cast<uint32_t>((x * 13) ^ (y * 29)) * 2654435761u >> 8);
+    stage().addChild(std::make_shared<Image>(Texture::fromBitmap(backdrop)));
+    auto lens = std::make_shared<Image>(frame(120, 14));
+    lens->setZoomed(true);
+    stage().addChild(lens);
+    for (const float scale : {1.0f, 1.73f, 2.0f, 0.8f}) {
+        SCOPED_TRACE(scale);
+        lens->setScale(scale);
+        lens->setPosition(300.5f, -7);  // reaching beyond the window's top
+        stepFrames(3);  // resized, then standing at its size
+        const std::vector<uint32_t> shown = app().readWindowPixels();
+        lens->setZoomed(false);
+        EXPECT_TRUE(shown == pixels());
+        lens->setZoomed(true);
+        lens->setPosition(610, 200);  // moved at that size
+        stepFrames();
+        const std::vector<uint32_t> moved = app().readWindowPixels();
+        lens->setZoomed(false);
+        EXPECT_TRUE(moved == pixels());
+        lens->setZoomed(true);
+    }
+}

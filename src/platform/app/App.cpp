@@ -541,6 +541,7 @@ std::vector<uint32_t> App::readWindowPixels() {
 }
 
 int App::cachedPicturesDrawn() const { return impl_->support->cacheRenders(); }
+int App::filteredStretchesDrawn() const { return impl_->support->filteredStretches(); }
 
 uint64_t App::framesDrawnOverKeptPixels() const { return impl_->underChange.framesOverKept(); }
 

@@ -149,6 +149,9 @@ public:
     std::vector<uint32_t> readWindowPixels();
     // How many cached container pictures were drawn anew since the app was made.
     int cachedPicturesDrawn() const;
+    // How many scaled pictures were drawn filtered since the app was made, each stretched anew
+    // by the software renderer.
+    int filteredStretchesDrawn() const;
     // How many frames were drawn over kept pixels of what lies under a change repeating in place.
     uint64_t framesDrawnOverKeptPixels() const;
     // A zoomed scene's picture is drawn off the main thread while the frames go on; with `finish`

@@ -59,7 +59,15 @@ DisplayObject* Image::hitTest(Point local) { return DisplayObject::hitTest(local
 
 void Image::render(RenderSupport& support, float parentAlpha) {
     if (!texture_) return;
-    support.drawTexture(*texture_, w_, h_, texCoords_, color_, parentAlpha * alpha(), blendMode());
+    if (!zoomed_) return support.drawTexture(*texture_, w_, h_, texCoords_, color_, parentAlpha * alpha(), blendMode());
+    const Matrix& m = support.matrix();
+    const Point size{w_ * m.a, h_ * m.d};
+    const bool resized = size.x != drawnSize_.x || size.y != drawnSize_.y;
+    drawnSize_ = size;
+    // Drawn in pieces while it is resized, it is drawn whole once it stands, though nothing else
+    // may change then.
+    if (resized) setNeedsRedraw();
+    support.drawZoomedTexture(*texture_, w_, h_, texCoords_, color_, parentAlpha * alpha(), blendMode(), resized);
 }
 
 void Image::dispose() {

@@ -41,6 +41,9 @@ public:
     void setSize(float w, float h);
     bool smoothing() const { return smoothing_; }
     void setSmoothing(bool s) { smoothing_ = s; }
+    // Scaled by the player's zoom (the Magic Lens frame): drawn around its transparent middle, and
+    // standing at a size on screen, from a copy stretched once to that size.
+    void setZoomed(bool zoomed) { zoomed_ = zoomed; }
 
     Rect localBounds() const override { return {0, 0, w_, h_}; }
     DisplayObject* hitTest(Point local) override;
@@ -55,6 +58,8 @@ private:
     uint32_t color_ = 0xFFFFFF;
     std::array<Point, 4> texCoords_{Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{1, 1}};
     bool smoothing_ = true;
+    bool zoomed_ = false;
+    Point drawnSize_{-1, -1};  // on screen, when last drawn
 };
 using ImagePtr = std::shared_ptr<Image>;
 

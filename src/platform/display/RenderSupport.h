@@ -24,6 +24,13 @@ public:
     // texture's region: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right), tinted.
     virtual void drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
                              uint32_t tint, float alpha, BlendMode blend) = 0;
+    // As drawTexture, for a picture the player's zoom scales: it may be drawn around its transparent
+    // middle, and unless it is `resized` (its size on screen changed since it was drawn last),
+    // from a copy stretched once to its size.
+    virtual void drawZoomedTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
+                                   uint32_t tint, float alpha, BlendMode blend, bool resized) {
+        drawTexture(texture, w, h, uv, tint, alpha, blend);
+    }
     // A solid quad of local size (w, h).
     virtual void drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) = 0;
     // Clip rectangle in local coordinates (intersected with the current one); pop restores.

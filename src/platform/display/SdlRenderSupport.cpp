@@ -185,6 +185,7 @@ void SdlRenderSupport::begin(DrawList& list, const Matrix& base, int targetWidth
     first_ = clear ? FirstDraw::CLEAR : FirstDraw::NONE;
     abandoned_ = false;
     savedDepth_ = 0;
+    quickFrame_ = false;
 }
 
 void SdlRenderSupport::end() {
@@ -363,7 +364,7 @@ bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderC
     // and cut to what shows, from the picture of its last zoom while that still shows it, and the
     // next frame is asked for, when the new picture may be ready.
     container.setNeedsRedraw();
-    quick_ = true;
+    quick_ = quickFrame_ = true;
     const bool onBlack = first_ == FirstDraw::CLEAR;
     const bool fromPicture = cache.whole && cache.drawn && cache.opaque && cache.hasPicture() && cache.count == count &&
                              container.childrenUnchangedSince(cache.stamp, count) && cache.inverted == inverted() &&
@@ -598,8 +599,18 @@ bool SdlRenderSupport::cutToShown(SDL_Rect& src, SDL_FRect& dst) const {
     const int v0 = std::max(src.y, src.y + static_cast<int>(std::floor((y0 - dst.y) / sy)));
     const int v1 = std::min(src.y + src.h, src.y + static_cast<int>(std::ceil((y1 - dst.y) / sy)));
     if (u1 <= u0 || v1 <= v0) return false;
-    dst = {snap(dst.x + static_cast<float>(u0 - src.x) * sx), snap(dst.y + static_cast<float>(v0 - src.y) * sy),
-           static_cast<float>(u1 - u0) * sx, static_cast<float>(v1 - v0) * sy};
+    float l = snap(dst.x + static_cast<float>(u0 - src.x) * sx), t = snap(dst.y + static_cast<float>(v0 - src.y) * sy);
+    float r = l + static_cast<float>(u1 - u0) * sx, b = t + static_cast<float>(v1 - v0) * sy;
+    if (software_) {
+        // A scaled copy reaching beyond the target is stretched into a picture of its own first,
+        // then copied: the edge pixels, partly shown, are squeezed into the target instead.
+        l = std::max(l, 0.0f);
+        t = std::max(t, 0.0f);
+        r = std::min(r, static_cast<float>(tw_));
+        b = std::min(b, static_cast<float>(th_));
+        if (r - l < 1 || b - t < 1) return false;
+    }
+    dst = {l, t, r - l, b - t};
     src = {u0, v0, u1 - u0, v1 - v0};
     return true;
 }
@@ -670,6 +681,17 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
                             (blend == BlendMode::NORMAL && c.a == 255 &&
                              (inHome ? home->texture && home->opaque : opaqueTiles(tiles, src)));
         const SDL_BlendMode copyMode = opaque ? SDL_BLENDMODE_NONE : mode;
+        const bool filtered = !nearest && (static_cast<float>(src.w) != dst.w || static_cast<float>(src.h) != dst.h);
+        const bool all = uv[0].x == 0 && uv[0].y == 0 && uv[1].x == 1 && uv[2].y == 1;
+        if (filtered && atSize_ && software_ && inHome && all &&
+            drawStretched(const_cast<Texture&>(texture), dst, c, copyMode, opaque))
+            return;
+        if (filtered) {
+            const SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+            const SDL_Rect shown = currentClip();
+            SDL_Rect on;
+            if (SDL_IntersectRect(&d, &shown, &on)) ++filteredStretches_;
+        }
         if (inHome) {
             if (!home->texture) return;
             // The software renderer puts a copy at its corner and size cut to whole pixels.
@@ -678,7 +700,8 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
                                               : filledPixels(dst);
             if (!beforeDraw(opaque ? &filled : nullptr)) return;
             SDL_Rect local{src.x - home->rect.x, src.y - home->rect.y, src.w, src.h};
-            list_->copy(home->texture, home->version, local, dst, copyMode, c, clip(), nearest);
+            if (!(zoomed_ && all && !nearest && copyAroundHole(const_cast<Texture&>(texture), *home, local, dst, c, copyMode)))
+                list_->copy(home->texture, home->version, local, dst, copyMode, c, clip(), nearest);
             noteSource(*data, *home);
             return;
         }
@@ -816,6 +839,65 @@ void SdlRenderSupport::geometryTiled(const std::vector<TextureData::Tile>& tiles
         list_->geometry(t.texture, t.version, pieceVerts_.data(), static_cast<int>(pieceVerts_.size()), pieceIndices_.data(),
                         static_cast<int>(pieceIndices_.size()), mode, clip());
     }
+}
+
+void SdlRenderSupport::drawZoomedTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv,
+                                         uint32_t tint, float alpha, BlendMode blend, bool resized) {
+    // Over a scene drawn quickly its copy at size waits for the frame the scene is drawn exactly:
+    // the frames of a new zoom have work enough.
+    zoomed_ = true;
+    atSize_ = !resized && !quickFrame_;
+    drawTexture(texture, w, h, uv, tint, alpha, blend);
+    zoomed_ = atSize_ = false;
+}
+
+bool SdlRenderSupport::drawStretched(Texture& texture, const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode, bool opaque) {
+    // Where the renderer puts the copy: its corner and size cut to whole pixels.
+    const SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    if (d.w <= 0 || d.h <= 0) return false;
+    // Reaching beyond the target the renderer stretches the whole copy first, then cuts it as a
+    // plain copy; within it, only a copy the clip leaves whole is stretched whole.
+    const SDL_Rect target{0, 0, tw_, th_};
+    if (const SDL_Rect* cut = clip(); cut && contains(target, d) && !contains(*cut, d)) return false;
+    const TexturePtr stretched = texture.stretchedCopy(d.w, d.h);
+    TextureData* data = stretched ? stretched->data() : nullptr;
+    const TextureData::Tile* home = data ? data->regionTile(r_, SDL_Rect{0, 0, d.w, d.h}) : nullptr;
+    if (!home || !home->texture) return false;
+    if (!beforeDraw(opaque ? &d : nullptr)) return true;
+    const SDL_FRect to{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h)};
+    const SDL_Rect local{-home->rect.x, -home->rect.y, d.w, d.h};
+    if (!copyAroundHole(*stretched, *home, local, to, c, mode)) list_->copy(home->texture, home->version, local, to, mode, c, clip());
+    noteSource(*data, *home);
+    return true;
+}
+
+bool SdlRenderSupport::copyAroundHole(Texture& texture, const TextureData::Tile& home, const SDL_Rect& local,
+                                      const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode) {
+    // Blended, a transparent pixel leaves the target as it is; the software renderer blends it all
+    // the same, so a hole worth the seams is left out.
+    if (!software_ || mode != SDL_BLENDMODE_BLEND) return false;
+    const Rect& hole = texture.hole();
+    if (hole.width * hole.height * 4 < static_cast<float>(local.w) * static_cast<float>(local.h)) return false;
+    const int hx = static_cast<int>(hole.x), hy = static_cast<int>(hole.y), hw = static_cast<int>(hole.width),
+              hh = static_cast<int>(hole.height);
+    // The pieces meet at whole pixels of the copy as the renderer places it.
+    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y), dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+    if (dw <= 0 || dh <= 0) return true;
+    auto edgeX = [&](int s) { return dx + static_cast<int>(std::floor(static_cast<double>(s) * dw / local.w + 0.5)); };
+    auto edgeY = [&](int s) { return dy + static_cast<int>(std::floor(static_cast<double>(s) * dh / local.h + 0.5)); };
+    const SDL_Rect bands[4] = {{0, 0, local.w, hy},
+                               {0, hy + hh, local.w, local.h - hy - hh},
+                               {0, hy, hx, hh},
+                               {hx + hw, hy, local.w - hx - hw, hh}};
+    for (const SDL_Rect& b : bands) {
+        if (b.w <= 0 || b.h <= 0) continue;
+        const int x0 = edgeX(b.x), x1 = edgeX(b.x + b.w), y0 = edgeY(b.y), y1 = edgeY(b.y + b.h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        list_->copy(home.texture, home.version, SDL_Rect{local.x + b.x, local.y + b.y, b.w, b.h},
+                    SDL_FRect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)},
+                    mode, c, clip());
+    }
+    return true;
 }
 
 void SdlRenderSupport::drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) {

@@ -48,6 +48,8 @@ public:
 
     void drawTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
                      float alpha, BlendMode blend) override;
+    void drawZoomedTexture(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
+                           float alpha, BlendMode blend, bool resized) override;
     void drawQuad(float w, float h, uint32_t rgb, float alpha, BlendMode blend) override;
     void pushClipRect(const Rect& local) override;
     void popClipRect() override;
@@ -58,6 +60,9 @@ public:
 
     // How many cached pictures were drawn anew since the support was made (tests).
     int cacheRenders() const { return cacheRenders_; }
+    // How many scaled copies that show were drawn filtered since the support was made (tests): the
+    // software renderer stretches each one anew.
+    int filteredStretches() const { return filteredStretches_; }
     // A zoomed scene's picture is drawn off the main thread; meanwhile the frames draw the scene
     // as they can. With `finish` every frame that starts one waits for it (tests: frames then come
     // out the same however busy the machine is). Pictures for reading the stage back are always
@@ -163,6 +168,13 @@ private:
     // renderer blends one colour at one alpha over a whole copy several times faster than it
     // blends a filled rectangle, to the same pixels but for rounding.
     bool drawSolid(const SDL_FRect& rect, SDL_Color c);
+    // A filtered scaled copy of all of `texture` to `dst` as an unscaled copy of its stretched
+    // copy, blended as `mode` (false: draw it as it comes).
+    bool drawStretched(Texture& texture, const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode, bool opaque);
+    // The copy of `local` (in `home`) to `dst` as the pieces around the texture's transparent
+    // middle; false when it has none worth leaving out.
+    bool copyAroundHole(Texture& texture, const TextureData::Tile& home, const SDL_Rect& local, const SDL_FRect& dst,
+                        SDL_Color c, SDL_BlendMode mode);
     SDL_Rect currentClip() const;
     const SDL_Rect* clip() const;  // null: the whole target
     SDL_Renderer* r_;
@@ -170,6 +182,9 @@ private:
     bool software_ = false;
     int maxSide_ = 16384;  // the largest texture side the renderer makes
     bool quick_ = false;   // a zoom is moving: scaled copies are cut and unfiltered
+    bool quickFrame_ = false;  // something of this pass was drawn quickly
+    bool zoomed_ = false;  // a picture the zoom scales: drawn around its transparent middle
+    bool atSize_ = false;  // and standing at its size: drawn from its stretched copy
     std::vector<Source>* sources_ = nullptr;  // while a picture for a job is recorded
     DrawList jobList_;
     std::vector<Source> jobSources_;
@@ -197,6 +212,7 @@ private:
     int savedDepth_ = 0;
     bool lastCacheOpaque_ = false;
     int cacheRenders_ = 0;
+    int filteredStretches_ = 0;
     // Reused between draws so that splitting a quad over tiles allocates nothing per frame.
     std::vector<SDL_Vertex> pieceVerts_;
     std::vector<int> pieceIndices_;

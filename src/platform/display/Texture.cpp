@@ -106,6 +106,7 @@ void Texture::dispose() {
     invertedStrong_.reset();
     tinted_.reset();
     mirrored_.reset();
+    stretched_.reset();
     root_.reset();  // a sub-texture without root and data counts as disposed
 }
 
@@ -225,6 +226,67 @@ std::shared_ptr<Texture> Texture::mirroredCopy() {
         for (int x = 0; x < w; ++x) out->setPixel32(w - 1 - x, y, src->getPixel32(x0 + x, y0 + y));
     mirrored_ = fromBitmap(out, scale_, true);
     return mirrored_;
+}
+
+std::shared_ptr<Texture> Texture::stretchedCopy(int w, int h) {
+    if (stretched_ && stretched_->region_.width == static_cast<float>(w) && stretched_->region_.height == static_cast<float>(h))
+        return stretched_;
+    BitmapDataPtr src = rootBitmap();
+    // The region's pixels as a scaled draw reads them.
+    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
+    const int sw = static_cast<int>(std::lround(region_.right())) - x0, sh = static_cast<int>(std::lround(region_.bottom())) - y0;
+    if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || x0 < 0 || y0 < 0 || x0 + sw > src->width() || y0 + sh > src->height())
+        return nullptr;
+    auto out = std::make_shared<BitmapData>(w, h);
+    uint32_t* first = src->pixels().data() + static_cast<std::size_t>(y0) * src->width() + x0;
+    using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+    SurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(first, sw, sh, 32, src->width() * 4, SDL_PIXELFORMAT_ARGB8888),
+                    &SDL_FreeSurface);
+    SurfacePtr to(SDL_CreateRGBSurfaceWithFormatFrom(out->pixels().data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888),
+                  &SDL_FreeSurface);
+    if (!from || !to || SDL_SoftStretchLinear(from.get(), nullptr, to.get(), nullptr) != 0) return nullptr;
+    stretched_ = fromBitmap(out, 1.0f, true);
+    return stretched_;
+}
+
+const Rect& Texture::hole() {
+    if (holeFound_) return hole_;
+    holeFound_ = true;
+    BitmapDataPtr src = rootBitmap();
+    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
+    const int w = static_cast<int>(std::lround(region_.right())) - x0, h = static_cast<int>(std::lround(region_.bottom())) - y0;
+    if (!src || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > src->width() || y0 + h > src->height()) return hole_;
+    // Each row's transparent run through the middle column, [from, to); then a rectangle grown
+    // from the middle pixel a step a side at a time, while the runs of its rows hold it.
+    const int cx = w / 2, cy = h / 2;
+    std::vector<int> from(static_cast<std::size_t>(h)), to(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = src->pixels().data() + static_cast<std::size_t>(y0 + y) * src->width() + x0;
+        int a = cx, b = cx;
+        if ((row[cx] >> 24) == 0) {
+            while (a > 0 && (row[a - 1] >> 24) == 0) --a;
+            while (b < w && (row[b] >> 24) == 0) ++b;
+        }
+        from[static_cast<std::size_t>(y)] = a;
+        to[static_cast<std::size_t>(y)] = b;
+    }
+    if (to[static_cast<std::size_t>(cy)] <= cx) return hole_;
+    int l = cx, r = cx + 1, t = cy, b = cy + 1;
+    int maxFrom = from[static_cast<std::size_t>(cy)], minTo = to[static_cast<std::size_t>(cy)];
+    auto takes = [&](int y) { return from[static_cast<std::size_t>(y)] <= l && to[static_cast<std::size_t>(y)] >= r; };
+    auto add = [&](int y) {
+        maxFrom = std::max(maxFrom, from[static_cast<std::size_t>(y)]);
+        minTo = std::min(minTo, to[static_cast<std::size_t>(y)]);
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (l > maxFrom) --l, grew = true;
+        if (r < minTo) ++r, grew = true;
+        if (t > 0 && takes(t - 1)) add(--t), grew = true;
+        if (b < h && takes(b)) add(b++), grew = true;
+    }
+    hole_ = {static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l), static_cast<float>(b - t)};
+    return hole_;
 }
 
 // ---- TextureAtlas --------------------------------------------------------------------------------

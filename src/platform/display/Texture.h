@@ -64,6 +64,14 @@ public:
     // A copy mirrored left to right, kept: a picture always drawn mirrored (the Mirrored scene)
     // is then drawn as a plain copy. Null when the pixels are not kept.
     std::shared_ptr<Texture> mirroredCopy();
+    // A copy stretched to w x h pixels with the software renderer's own filtering: drawn unscaled
+    // it shows what the renderer's filtered scaled draw shows, which stretches the picture anew
+    // every time. The copy of the size asked for last is kept. Null when the pixels are not kept.
+    std::shared_ptr<Texture> stretchedCopy(int w, int h);
+    // A rectangle of fully transparent pixels grown from the region's middle as far as it goes
+    // (the window of a frame), in the region's pixels; empty when the middle is not transparent or
+    // the pixels are not kept. Worked out once.
+    const Rect& hole();
 
     // Internal, for the renderer.
     TextureData* data() const;
@@ -89,6 +97,9 @@ protected:
     std::shared_ptr<Texture> invertedStrong_;
     std::shared_ptr<Texture> tinted_;
     std::shared_ptr<Texture> mirrored_;
+    std::shared_ptr<Texture> stretched_;
+    Rect hole_;
+    bool holeFound_ = false;
     uint32_t tintedRgb_ = 0, tintAsked_ = 0xFFFFFFFFu;
 };
 using TexturePtr = std::shared_ptr<Texture>;
