@@ -179,10 +179,14 @@ TEST_P(ZoomedSceneTest, PansAFindAndTheZoomGoingBackShowTheSceneAsDrawnWhole) {
 
 // The level stands still for a second, then the wheel zooms all the way in: the frames of that
 // first zoom make no texture of more than a tile's pixels, however large its pictures. (The Night
-// light makes its own picture anew at the zoom's size, up to 400 x 400: that comes on top.)
+// light and the Magic Lens frame make their own small pictures anew at the zoom's size: those
+// come on top.)
 TEST_P(ZoomedSceneTest, TheFirstZoomOfARunMakesNoTextureLargerThanATile) {
-    const uint64_t allowed = platform::PictureTiles::TILE_WIDTH * platform::PictureTiles::TILE_HEIGHT +
-                             (GetParam().mode == ConstClass::NIGHT_MODE ? 400 * 400 : 0);
+    const int ownSide = GetParam().mode == ConstClass::NIGHT_MODE ? 400
+                        : lens() ? static_cast<int>(std::ceil(gs().lens->width() * GameScreen::MAX_ZOOM))
+                                 : 0;
+    const uint64_t allowed =
+        platform::PictureTiles::TILE_WIDTH * platform::PictureTiles::TILE_HEIGHT + static_cast<uint64_t>(ownSide) * ownSide;
     auto& zc = *gs().zoomContainer;
     h->step(60);
     const int before = app().cachedPicturesDrawn();
