@@ -72,6 +72,8 @@ public:
     static constexpr int HINTBUTTON_ID = 1;
     static constexpr int PAUSEBUTTON_ID = 2;
     static constexpr int MUTEBUTTON_ID = 3;
+    // A pinch zooms the scene from 1 up to this.
+    static constexpr float MAX_ZOOM = 2.0f;
 
     vorn::Global* _global = nullptr;
     std::vector<std::shared_ptr<platform::DisplayObject>> allButtonAr;

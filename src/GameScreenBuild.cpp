@@ -65,6 +65,7 @@ void GameScreen::initialize() {
         // again in every frame the lens moves over it: the holder is what moves and zooms.
         dimScene = std::make_shared<platform::Sprite>();
         dimScene->setCacheAsPicture(true);
+        dimScene->setLargestZoom(MAX_ZOOM);
         dimScene->setTouchable(false);
         dimScene->setPosition(1024 - flashLightBG->width(), 0);
         dimScene->addChild(flashLightBG);
@@ -73,6 +74,7 @@ void GameScreen::initialize() {
     zoomContainer = std::make_shared<platform::Sprite>();
     // The scene, zoomed or not, is drawn once and kept while it and its zoom and pan stand still.
     zoomContainer->setCacheAsPicture(true);
+    zoomContainer->setLargestZoom(MAX_ZOOM);
     layer->addChild(zoomContainer);
     zoomContainer->addEventListener(platform::TouchEvent::TOUCH, this, &GameScreen::zoomEvent);
     platform::Stage* stage = _global->_stage ? _global->_stage : (platform::App::exists() ? &platform::App::instance().stage() : nullptr);

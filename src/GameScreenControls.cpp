@@ -116,7 +116,7 @@ void GameScreen::zoomEvent(platform::TouchEvent& event) {
         const float now = std::hypot(a.x - b.x, a.y - b.y);
         // Two fingers that stood on one point give no ratio: the zoom stays.
         const float ratio = before > 0 ? now / before : 1.0f;
-        const float zoom = std::clamp(zc->scaleX() * ratio, 1.0f, 2.0f);
+        const float zoom = std::clamp(zc->scaleX() * ratio, 1.0f, MAX_ZOOM);
         zc->setScale(zoom);
         const platform::Point prevMid{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
         const platform::Point pivot = zc->globalToLocal(layer ? layer->localToGlobal(prevMid) : prevMid);

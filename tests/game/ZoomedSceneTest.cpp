@@ -1,4 +1,4 @@
-// The zoomed scene is kept as one picture at the zoom's scale and a pan is a copy of another part
+// The zoomed scene is kept as a picture at the zoom's scale and a pan is a copy of another part
 // of it: every frame of a pan, of a find while zoomed (from the frame after it) and of the zoom
 // once it stands shows on the window exactly what the scene drawn whole without any kept picture
 // shows, in every kind of scene.
@@ -17,6 +17,7 @@
 #include "PlaySupport.h"
 #include "TGlobalClass.h"
 #include "platform/app/App.h"
+#include "platform/display/TextureData.h"
 #include "support/GameHarness.h"
 
 using platform::TouchPhase;
@@ -93,8 +94,6 @@ protected:
         app().injectTouch(FINGER, TouchPhase::ENDED, at.x, at.y);
         h->step();
     }
-    // Two wheel pinches of four notches, each over the scene's middle as it shows (in Magic
-    // Lens, the lens: only the scene inside it takes touches).
     // Magic Lens: one finger takes the lens from its middle over the middle of `r` (stage), as
     // far as the play area lets it.
     void bringLensTo(const platform::Rect& r) {
@@ -112,14 +111,18 @@ protected:
         app().injectTouch(FINGER, TouchPhase::ENDED, to.x, to.y);
         h->step();
     }
+    // Where the wheel zooms: the scene's middle as it shows (in Magic Lens, the lens's: only the
+    // scene inside it takes touches).
+    platform::Point zoomPoint() {
+        if (!lens()) return {612, 300};
+        auto& zc = *gs().zoomContainer;
+        const platform::Rect c = *zc.clipRect();
+        return zc.localToGlobal({c.x + c.width / 2, c.y + c.height / 2});
+    }
+    // Two wheel pinches of four notches.
     void zoomIn() {
         for (int i = 0; i < 2; ++i) {
-            platform::Point at{612, 300};
-            if (lens()) {
-                auto& zc = *gs().zoomContainer;
-                const platform::Rect c = *zc.clipRect();
-                at = zc.localToGlobal({c.x + c.width / 2, c.y + c.height / 2});
-            }
+            const platform::Point at = zoomPoint();
             app().injectWheel(at.x, at.y, 4);
             h->step(10);
         }
@@ -172,6 +175,34 @@ TEST_P(ZoomedSceneTest, PansAFindAndTheZoomGoingBackShowTheSceneAsDrawnWhole) {
     h->step(16);
     ASSERT_FLOAT_EQ(zc.scaleX(), 1);
     expectWindowAsTheSceneDrawnWhole("the zoom back at 1");
+}
+
+// The level stands still for a second, then the wheel zooms all the way in: the frames of that
+// first zoom make no texture of more than a tile's pixels, however large its pictures. (The Night
+// light and the Magic Lens frame make their own small pictures anew at the zoom's size: those
+// come on top.)
+TEST_P(ZoomedSceneTest, TheFirstZoomOfARunMakesNoTextureLargerThanATile) {
+    const int ownSide = GetParam().mode == ConstClass::NIGHT_MODE ? 400
+                        : lens() ? static_cast<int>(std::ceil(gs().lens->width() * GameScreen::MAX_ZOOM))
+                                 : 0;
+    const uint64_t allowed =
+        platform::PictureTiles::TILE_WIDTH * platform::PictureTiles::TILE_HEIGHT + static_cast<uint64_t>(ownSide) * ownSide;
+    auto& zc = *gs().zoomContainer;
+    h->step(60);
+    const int before = app().cachedPicturesDrawn();
+    for (int pinch = 0; pinch < 2; ++pinch) {
+        const platform::Point at = zoomPoint();
+        app().injectWheel(at.x, at.y, 4);
+        for (int frame = 1; frame <= 20; ++frame) {
+            const uint64_t made = platform::TextureData::made().pixels;
+            h->step();
+            EXPECT_LE(platform::TextureData::made().pixels - made, allowed)
+                << "pinch " << pinch << ", frame " << frame << ", zoom " << zc.scaleX();
+        }
+    }
+    ASSERT_FLOAT_EQ(zc.scaleX(), 2);
+    EXPECT_GT(app().cachedPicturesDrawn(), before) << "no picture of the zoom was made";
+    expectWindowAsTheSceneDrawnWhole("zoomed in");
 }
 
 const SceneKind KINDS[] = {

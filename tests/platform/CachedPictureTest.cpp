@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameWake.h"
 #include "platform/display/Image.h"
+#include "platform/display/PictureJob.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextureData.h"
 #include "support/HeadlessApp.h"
 
 using namespace platform;
@@ -172,6 +175,36 @@ TEST_F(CachedPictureTest, AZoomsPictureDrawnMeanwhileIsShownOnlyIfTheSceneStayed
         EXPECT_TRUE(app().readWindowPixels() == drawnDirectly(*scene)) << "frame " << i;
     }
     EXPECT_EQ(app().cachedPicturesDrawn(), made + 1) << "the scene as it is now, once";
+}
+
+TEST_F(CachedPictureTest, AZoomsPictureGoesUpWhereItShowsFirstAndTheRestInTheFramesAfter) {
+    scene->removeChildAt(2);  // a turned picture is drawn by the renderer alone
+    scene->setCacheAsPicture(true);
+    scene->setLargestZoom(2);
+    stepFrames(60);  // kept at 1, with the tiles of its largest zoom made ahead meanwhile
+    struct Waiting {
+        Waiting() { App::finishPicturesInFrame(false); }
+        ~Waiting() { App::finishPicturesInFrame(true); }
+    } waiting;
+    scene->setScale(2);
+    stepFrames(2);  // the zoom, then the frame that starts its picture
+    PictureJob::finishAll();
+    const int made = app().cachedPicturesDrawn();
+    const uint64_t before = TextureData::made().pixelsPut;
+    stepFrames();
+    EXPECT_EQ(app().cachedPicturesDrawn(), made + 1);
+    const uint64_t whole = 1648 * 1200;  // the scene's 824 x 600 zoomed
+    EXPECT_LT(TextureData::made().pixelsPut - before, whole / 2) << "the frame that shows the picture put up all of it";
+    EXPECT_TRUE(app().readWindowPixels() == drawnDirectly(*scene));
+    // A pan at once to a part that did not show: it goes up in the pan's frame.
+    scene->setPosition(-600, -400);
+    stepFrames();
+    EXPECT_TRUE(app().readWindowPixels() == drawnDirectly(*scene));
+    // The rest in the frames after, each pixel once; then the loop may sleep.
+    for (int i = 0; i < 10 && app().frameDueIn() == 0; ++i) stepFrames();
+    EXPECT_EQ(TextureData::made().pixelsPut - before, whole);
+    EXPECT_EQ(app().frameDueIn(), NO_FRAME_DUE);
+    EXPECT_EQ(app().cachedPicturesDrawn(), made + 1);
 }
 
 TEST_F(CachedPictureTest, WhatDoesNotCoverItsBoundsOrIsFadedIsDrawnAsUsual) {

@@ -30,6 +30,7 @@ std::atomic<bool> App::Impl::wakePending{false};
 namespace {
 constexpr Uint32 SDL_PARTS = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 constexpr double ASSET_BUDGET = 0.006;  // seconds of uploads per frame
+constexpr int TILES_AHEAD = 2;          // tiles of kept pictures made ahead per frame, well under a millisecond each
 // A frame steps by the real time since the last one, but by at most this much more than the loop
 // chose to wait: a stall (a debugger, a suspended machine) must not jump the game ahead.
 constexpr double MAX_STALL = 0.25;
@@ -306,7 +307,8 @@ bool App::waitForEvents(double seconds) {
 double App::frameDueIn() {
     Impl& m = *impl_;
     if (m.quit || !m.touchQueue.empty() || !m.inputQueue.empty() || m.wheelStage != Impl::WheelStage::IDLE ||
-        m.wheelNotches != 0 || !m.frameHooks.empty() || (m.config.drawEveryFrame && m.needsDraw()))
+        m.wheelNotches != 0 || !m.frameHooks.empty() || (m.config.drawEveryFrame && m.needsDraw()) ||
+        PictureTiles::wanted() > 0)
         return 0;
     double due = NO_FRAME_DUE;
     if (!m.stopped) {
@@ -357,6 +359,7 @@ void App::step(double seconds) {
     m.statsFrames++;
     m.statsTime += seconds;
     if (m.config.drawEveryFrame && m.needsDraw()) m.render();
+    PictureTiles::makeAhead(TILES_AHEAD);
     DisplayObject::setInFrame(false);
     DisplayObject::releaseDeferred();
 }
@@ -505,8 +508,8 @@ std::vector<uint32_t> App::readStagePixels() {
     SDL_Renderer* r = m.renderer.get();
     std::vector<uint32_t> px(static_cast<std::size_t>(Stage::STAGE_WIDTH) * Stage::STAGE_HEIGHT, 0);
     if (!m.stageTarget)
-        m.stageTarget.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
-                                              Stage::STAGE_HEIGHT));
+        m.stageTarget.reset(TextureData::makeTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Stage::STAGE_WIDTH,
+                                                     Stage::STAGE_HEIGHT));
     m.support->beginFrame();
     m.readback.reset(Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT);
     m.support->begin(m.readback, m.stage->transformationMatrix(), Stage::STAGE_WIDTH, Stage::STAGE_HEIGHT, true, true);

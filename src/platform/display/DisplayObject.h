@@ -197,6 +197,11 @@ public:
     // picture is kept, for when caching starts again, until the container is disposed.
     void setCacheAsPicture(bool on);
     bool cachesAsPicture() const { return cacheAsPicture_; }
+    // Kept as a picture, the container will be scaled up to `scale` (its own scale: a zoom's
+    // largest): the room for that picture is made ahead, a little in each frame, so that the
+    // first zoom there costs no more than any other. 0 (the default): room is made as needed.
+    void setLargestZoom(float scale) { largestZoom_ = scale; }
+    float largestZoom() const { return largestZoom_; }
     // The same for the children from the bottom up to and including `child` (a screen and the
     // dim backdrop over it, under a dialog); the children above it draw as usual. Nothing is
     // kept while `child` is hidden; null stops it, and so does taking `child` away.
@@ -232,6 +237,7 @@ private:
     std::optional<Rect> clipRect_;
     DisplayObjectPtr mask_;
     bool cacheAsPicture_ = false;
+    float largestZoom_ = 0;
     const DisplayObject* cachedThrough_ = nullptr;
     uint64_t childrenStamp_ = 0;  // the last change to the list of children itself
     std::unique_ptr<RenderCache> renderCache_;

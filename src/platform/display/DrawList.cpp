@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/display/TextureData.h"
+
 namespace platform {
 namespace {
 
@@ -299,7 +301,7 @@ bool KeptUnderChange::keep(SDL_Renderer* r, Uint32 format) {
         Piece& p = pieces_[i];
         if (!p.texture || p.w < at.w || p.h < at.h || p.format != format) {
             if (p.texture) SDL_DestroyTexture(p.texture);
-            p = Piece{SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, at.w, at.h), at.w, at.h, format};
+            p = Piece{TextureData::makeTexture(r, format, SDL_TEXTUREACCESS_STREAMING, at.w, at.h), at.w, at.h, format};
             if (!p.texture) return false;
             SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
         }

@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 
 SdlRenderSupport* overlaySupport = nullptr;
+// Tiles of a kept picture put up in a frame beside those it shows.
+constexpr int TILES_RAISED = 4;
 const int QUAD_INDICES[6] = {0, 1, 2, 1, 3, 2};
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -77,6 +79,12 @@ public:
         if (whole) picture.handBack();
     }
     TargetTexture picture;
+    // A picture kept whole from a job is laid on tiles instead (`tiled`). Its pixels go up a
+    // few tiles a frame, those drawn first: moving millions of them would cost a frame its
+    // budget. Until then `rising` holds them.
+    PictureTiles tiles;
+    bool tiled = false;
+    std::shared_ptr<PictureJob> rising;
     bool drawn = false;
     int count = 0;        // children from the bottom it shows
     uint64_t stamp = 0;   // the change clock when they were drawn
@@ -94,6 +102,19 @@ public:
     std::shared_ptr<PictureJob> job;
     DrawnFor jobFor;
 
+    bool hasPicture() const { return tiled ? !tiles.tiles().empty() : picture.texture() != nullptr; }
+    // The picture as the pieces it is kept in, each placed where it lies in the picture.
+    const std::vector<TextureData::Tile>& pieces() {
+        if (tiled) return tiles.tiles();
+        single.assign(1, TextureData::Tile{picture.texture(), SDL_Rect{0, 0, area.w, area.h}, false, false, true, picture.version()});
+        return single;
+    }
+    void untile() {
+        tiles.release();
+        tiled = false;
+        rising.reset();
+    }
+
     void adopt(const DrawnFor& d) {
         stamp = d.stamp;
         count = d.count;
@@ -110,6 +131,9 @@ public:
     uint64_t seenStamp = 0;
     Matrix seenMatrix;
     SDL_Rect seenArea{0, 0, 0, 0};
+
+private:
+    std::vector<TextureData::Tile> single;
 };
 
 SdlRenderSupport::SdlRenderSupport(SDL_Renderer* renderer) : r_(renderer) {
@@ -272,8 +296,10 @@ void SdlRenderSupport::noteSeen(SdlRenderCache& cache, int count, const Matrix& 
 
 bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m,
                                  const SDL_Rect& whole, bool unchanged) {
+    reserveTiles(container, cache, whole);
+    if (cache.rising) container.setNeedsRedraw();  // the frames to come put up the rest
     const bool onBlack = first_ == FirstDraw::CLEAR;
-    const bool current = unchanged && cache.drawn && cache.whole && cache.picture.texture() && cache.matrix.a == m.a &&
+    const bool current = unchanged && cache.drawn && cache.whole && cache.hasPicture() && cache.matrix.a == m.a &&
                          cache.matrix.d == m.d &&
                          cache.inverted == inverted() && cache.onBlack == onBlack &&
                          cache.generation == DisplayObject::redrawGeneration();
@@ -297,8 +323,12 @@ bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCac
         const bool fits = f.count == count && container.childrenUnchangedSince(f.stamp, count) && f.matrix.a == m.a &&
                           f.matrix.d == m.d && f.onBlack == onBlack && f.inverted == inverted() &&
                           f.generation == DisplayObject::redrawGeneration();
-        if (fits && (cache.job->done() || finishHere_ || savedDepth_ > 0)) {
-            if (takeJob(cache)) return showPicture(cache, placedNow(cache, m));
+        const bool waits = finishHere_ || savedDepth_ > 0;
+        if (fits && (cache.job->done() || waits)) {
+            // Without the tiles for it yet, the frames go on as while it was drawn.
+            const Taken taken = takeJob(cache, waits);
+            if (taken == Taken::YES) return showPicture(cache, placedNow(cache, m));
+            if (taken == Taken::LATER) return drawQuickly(container, cache, count, m);
         } else if (fits) {
             return drawQuickly(container, cache, count, m);
         }
@@ -316,7 +346,7 @@ bool SdlRenderSupport::drawWhole(DisplayObjectContainer& container, SdlRenderCac
     if (auto job = pictureJob(container, count, whole, m, onBlack)) {
         cache.job = std::move(job);
         cache.jobFor = drawnFor(count, m, whole, onBlack);
-        if (finishHere_ && takeJob(cache)) return showPicture(cache, whole);
+        if (finishHere_ && takeJob(cache, true) == Taken::YES) return showPicture(cache, whole);
         return drawQuickly(container, cache, count, m);
     }
     cache.whole = true;
@@ -336,22 +366,25 @@ bool SdlRenderSupport::drawQuickly(DisplayObjectContainer& container, SdlRenderC
     container.setNeedsRedraw();
     quick_ = quickFrame_ = true;
     const bool onBlack = first_ == FirstDraw::CLEAR;
-    if (cache.whole && cache.drawn && cache.opaque && cache.picture.texture() && cache.count == count &&
-        container.childrenUnchangedSince(cache.stamp, count) &&
-        cache.inverted == inverted() && cache.onBlack == onBlack && cache.generation == DisplayObject::redrawGeneration()) {
+    const bool fromPicture = cache.whole && cache.drawn && cache.opaque && cache.hasPicture() && cache.count == count &&
+                             container.childrenUnchangedSince(cache.stamp, count) && cache.inverted == inverted() &&
+                             cache.onBlack == onBlack && cache.generation == DisplayObject::redrawGeneration();
+    SDL_Rect src{0, 0, cache.area.w, cache.area.h};
+    SDL_FRect dst{0, 0, 0, 0};
+    if (fromPicture) {
         const float kx = m.a / cache.matrix.a, ky = m.d / cache.matrix.d;
-        SDL_Rect src{0, 0, cache.area.w, cache.area.h};
-        SDL_FRect dst{placeX(m.tx + kx * (static_cast<float>(cache.area.x) - cache.matrix.tx)),
-                      placeY(m.ty + ky * (static_cast<float>(cache.area.y) - cache.matrix.ty)),
-                      kx * static_cast<float>(cache.area.w), ky * static_cast<float>(cache.area.h)};
-        if (cutToShown(src, dst)) {
-            const SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
-            if (!clipEmpty_ && beforeDraw(&covered))
-                list_->copy(cache.picture.texture(), cache.picture.version(), src, dst, SDL_BLENDMODE_NONE,
-                            SDL_Color{255, 255, 255, 255}, clip(), true);
-        }
-    } else {
+        dst = {placeX(m.tx + kx * (static_cast<float>(cache.area.x) - cache.matrix.tx)),
+               placeY(m.ty + ky * (static_cast<float>(cache.area.y) - cache.matrix.ty)), kx * static_cast<float>(cache.area.w),
+               ky * static_cast<float>(cache.area.h)};
+    }
+    // What shows of the picture goes up first, if it has not yet.
+    const bool shows = fromPicture && cutToShown(src, dst);
+    if (!fromPicture || (shows && !raise(cache, src, 0))) {
         container.renderChildren(*this, 1.0f, 0, count);
+    } else if (shows) {
+        const SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        if (!clipEmpty_ && beforeDraw(&covered))
+            copyTiled(nullptr, cache.pieces(), src, dst, SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_NONE, true);
     }
     quick_ = false;
     return true;
@@ -365,6 +398,7 @@ bool SdlRenderSupport::makePicture(DisplayObjectContainer& container, SdlRenderC
     if (!(cache.whole ? cache.picture.getAtLeast(r_, area.w, area.h, format, made)
                       : cache.picture.get(r_, area.w, area.h, format, made)))
         return false;
+    cache.untile();
     const DrawnFor d = drawnFor(count, m, area, onBlack);
     renderIntoCache(container, count, cache.picture, area, m, onBlack);
     cache.adopt(d);
@@ -385,11 +419,12 @@ bool SdlRenderSupport::showPicture(SdlRenderCache& cache, const SDL_Rect& placed
     SDL_Rect shown;
     const SDL_Rect target{0, 0, tw_, th_};
     if (!SDL_IntersectRect(&at, &target, &shown)) return true;  // nothing of it on the target
+    const SDL_Rect src{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
+    if (!raise(cache, src, TILES_RAISED)) return false;
     if (clipEmpty_ || !beforeDraw(&shown)) return true;
     const SDL_FRect dst{static_cast<float>(shown.x), static_cast<float>(shown.y), static_cast<float>(shown.w),
                         static_cast<float>(shown.h)};
-    list_->copy(cache.picture.texture(), cache.picture.version(), SDL_Rect{shown.x - at.x, shown.y - at.y, shown.w, shown.h},
-                dst, SDL_BLENDMODE_NONE, SDL_Color{255, 255, 255, 255}, clip());
+    copyTiled(nullptr, cache.pieces(), src, dst, SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -493,20 +528,57 @@ std::shared_ptr<PictureJob> SdlRenderSupport::pictureJob(DisplayObjectContainer&
     return job;
 }
 
-bool SdlRenderSupport::takeJob(SdlRenderCache& cache) {
-    std::shared_ptr<PictureJob> job = std::move(cache.job);
-    bool made = false;
-    const SDL_Rect all{0, 0, job->width(), job->height()};
-    if (!job->finish() || !cache.picture.getAtLeast(r_, all.w, all.h, TextureData::opaqueFormat(), made) ||
-        SDL_UpdateTexture(cache.picture.texture(), &all, job->pixels().data(), all.w * 4) != 0)
-        return false;
-    cache.picture.touch();
+SdlRenderSupport::Taken SdlRenderSupport::takeJob(SdlRenderCache& cache, bool makeTiles) {
+    PictureJob& job = *cache.job;
+    const int w = job.width(), h = job.height();
+    if (!job.finish()) return Taken::FAILED;
+    // The tiles hold the last picture until they are laid out for this one.
+    if (!cache.tiles.layOut(w, h, makeTiles)) return makeTiles ? Taken::FAILED : Taken::LATER;
+    cache.rising = std::move(cache.job);
+    // A pass that waits for pictures has the whole of it at once; others what shows first.
+    if (makeTiles && !raise(cache, SDL_Rect{0, 0, w, h}, 0)) return Taken::FAILED;
+    if (!cache.tiled) {
+        // A picture made by the renderer before (see makePicture) is not shown again.
+        cache.picture.handBack();
+        cache.picture.release();
+        cache.tiled = true;
+    }
     ++cacheRenders_;
     cache.adopt(cache.jobFor);
     cache.tw = tw_;
     cache.th = th_;
     cache.opaque = cache.whole = true;
+    return Taken::YES;
+}
+
+bool SdlRenderSupport::raise(SdlRenderCache& cache, const SDL_Rect& within, int more) {
+    if (!cache.rising) return true;
+    const uint32_t* pixels = cache.rising->pixels().data();
+    const int w = cache.rising->width();
+    bool left = false;
+    for (TextureData::Tile& t : cache.tiles.tiles()) {
+        if (!t.dirty) continue;
+        if (!SDL_HasIntersection(&t.rect, &within) && more-- <= 0) {
+            left = true;
+            continue;
+        }
+        const SDL_Rect part{0, 0, t.rect.w, t.rect.h};
+        if (!TextureData::putPixels(t.texture, part, pixels + static_cast<std::size_t>(t.rect.y) * w + t.rect.x, w * 4)) {
+            cache.untile();  // the children draw as usual until a new picture
+            return false;
+        }
+        t.dirty = false;
+    }
+    if (!left) cache.rising.reset();
     return true;
+}
+
+void SdlRenderSupport::reserveTiles(const DisplayObjectContainer& container, SdlRenderCache& cache, const SDL_Rect& whole) {
+    const float largest = container.largestZoom(), sx = container.scaleX(), sy = container.scaleY();
+    if (!software_ || !TextureData::opaqueFormat() || largest <= 0 || sx <= 0 || sy <= 0) return;
+    const SDL_Rect most{0, 0, static_cast<int>(std::ceil(static_cast<float>(whole.w) * largest / sx)),
+                        static_cast<int>(std::ceil(static_cast<float>(whole.h) * largest / sy))};
+    if (keepsWhole(most)) cache.tiles.reserve(most.w, most.h);
 }
 
 void SdlRenderSupport::quadCorners(float w, float h, SDL_Vertex* v) const {
@@ -636,7 +708,7 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
         // The pieces land on whole pixels (see copyTiled).
         const SDL_Rect filled{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
         if (!beforeDraw(opaque ? &filled : nullptr)) return;
-        copyTiled(*data, tiles, src, dst, c, copyMode);
+        copyTiled(data, tiles, src, dst, c, copyMode);
         return;
     }
     if (!beforeDraw(nullptr)) return;
@@ -660,8 +732,8 @@ void SdlRenderSupport::drawResolved(const Texture& texture, float w, float h, co
     list_->geometry(home->texture, home->version, v, 4, QUAD_INDICES, 6, mode, clip());
 }
 
-void SdlRenderSupport::copyTiled(const TextureData& data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
-                                 const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode) {
+void SdlRenderSupport::copyTiled(const TextureData* data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
+                                 const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode, bool nearest) {
     // Across tiles: the renderer places a copy at whole pixels (it truncates the float rectangle),
     // so work out the whole rectangle once and give each piece its share of it. Unscaled, every
     // piece lands exactly where its pixels would have gone; scaled, the pieces still meet.
@@ -680,8 +752,8 @@ void SdlRenderSupport::copyTiled(const TextureData& data, const std::vector<Text
         SDL_Rect local{piece.x - t.rect.x, piece.y - t.rect.y, piece.w, piece.h};
         SDL_FRect to{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
                      static_cast<float>(y1 - y0)};
-        list_->copy(t.texture, t.version, local, to, mode, c, clip());
-        noteSource(data, t);
+        list_->copy(t.texture, t.version, local, to, mode, c, clip(), nearest);
+        if (data) noteSource(*data, t);
     }
 }
 
@@ -883,10 +955,10 @@ bool SdlRenderSupport::drawSolid(const SDL_FRect& f, SDL_Color c) {
             SDL_DestroyTexture(oldest->texture);
             solids_.erase(oldest);
         }
-        SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* t = TextureData::makeTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) return false;
         std::vector<uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u | rgb);
-        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        TextureData::putPixels(t, SDL_Rect{0, 0, w, h}, px.data(), w * 4);
         solids_.push_back(Solid{rgb, t, w, h, TextureData::nextVersion()});
         it = solids_.end() - 1;
     }

@@ -26,7 +26,8 @@ struct DrawnFor;
 // blending. Containers that cache their picture are drawn into a target texture of their own,
 // kept while nothing in them changes and they stay where they are on the target; a container
 // kept whole (a zoomed scene) is kept at its scale wherever it moves by whole pixels, and on the
-// software renderer the picture of a new scale is drawn off the main thread.
+// software renderer the picture of a new scale is drawn off the main thread and laid on tiles
+// made ahead.
 class SdlRenderSupport : public RenderSupport {
 public:
     explicit SdlRenderSupport(SDL_Renderer* renderer);
@@ -99,9 +100,10 @@ private:
     // The draw itself, with inversion already resolved.
     void drawResolved(const Texture& texture, float w, float h, const std::array<Point, 4>& uv, uint32_t tint,
                       float alpha, BlendMode blend);
-    // An axis-aligned copy of `src` (root pixels) to `dst`, split over the tiles it covers.
-    void copyTiled(const TextureData& data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
-                   const SDL_FRect& dst, SDL_Color c, SDL_BlendMode blend);
+    // An axis-aligned copy of `src` (root pixels) to `dst`, split over the tiles it covers; the
+    // copies read from `data` (null: a kept picture, which a job never reads).
+    void copyTiled(const TextureData* data, const std::vector<TextureData::Tile>& tiles, const SDL_Rect& src,
+                   const SDL_FRect& dst, SDL_Color c, SDL_BlendMode blend, bool nearest = false);
     // A quad with corner positions `v` and texture coordinates `texel` (root pixels), split over
     // the tiles it covers.
     void geometryTiled(const std::vector<TextureData::Tile>& tiles, const SDL_Vertex* v, const SDL_FPoint* texel,
@@ -125,8 +127,15 @@ private:
     // renderer is not the software one or the picture holds draws the job cannot do.
     std::shared_ptr<PictureJob> pictureJob(DisplayObjectContainer& container, int count, const SDL_Rect& area,
                                            const Matrix& m, bool onBlack);
-    // Puts the job's picture into the cache's texture; false when it failed.
-    bool takeJob(SdlRenderCache& cache);
+    // Puts the job's picture on the cache's tiles, waiting for it. With too few tiles it is put
+    // off (LATER), unless `makeTiles` has the missing ones made now.
+    enum class Taken { YES, LATER, FAILED };
+    Taken takeJob(SdlRenderCache& cache, bool makeTiles);
+    // Puts up the cache's tiles still to go up that meet `within` (picture pixels), then `more` of
+    // the others; false, with the picture dropped, when one could not be put up.
+    static bool raise(SdlRenderCache& cache, const SDL_Rect& within, int more);
+    // Has the pool make ahead the tiles of the largest picture the container says it zooms to.
+    void reserveTiles(const DisplayObjectContainer& container, SdlRenderCache& cache, const SDL_Rect& whole);
     static SDL_Rect placedNow(const SdlRenderCache& cache, const Matrix& m);
     bool drawQuickly(DisplayObjectContainer& container, SdlRenderCache& cache, int count, const Matrix& m);
     // A container kept whole at its scale (a zoomed scene): moving it is a copy of another part

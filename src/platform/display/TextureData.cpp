@@ -15,6 +15,10 @@ struct Registry {
     std::mutex mutex;
     std::unordered_set<TextureData*> live;
     std::unordered_set<TargetTexture*> targets;
+    std::unordered_set<PictureTiles*> tiled;
+    std::vector<SDL_Texture*> freeTiles;  // made ahead or given back, on the renderer below
+    int mostReserved = 0;  // the largest room one holder asked for
+    bool tilesFailed = false;  // the renderer would not make a tile: none is made ahead on it
     std::vector<SDL_Texture*> orphans;  // GPU copies freed later on the main thread
     SDL_Renderer* renderer = nullptr;
     Uint32 opaqueFormat = 0;
@@ -109,7 +113,7 @@ bool TextureData::uploadTile(Tile& t) {
     if (!t.texture) {
         if (!pixels_) return false;  // the pixels were let go: nothing to make it from
         const Uint32 format = t.opaque && opaqueFmt ? opaqueFmt : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-        t.texture = SDL_CreateTexture(owner_, format, SDL_TEXTUREACCESS_STATIC, t.rect.w, t.rect.h);
+        t.texture = makeTexture(owner_, format, SDL_TEXTUREACCESS_STATIC, t.rect.w, t.rect.h);
         if (!t.texture) {
             t.failed = true;
             return false;
@@ -121,7 +125,7 @@ bool TextureData::uploadTile(Tile& t) {
     if (t.dirty) {
         if (pixels_) {
             const uint32_t* first = pixels_->pixels().data() + static_cast<std::size_t>(t.rect.y) * w_ + t.rect.x;
-            SDL_UpdateTexture(t.texture, nullptr, first, w_ * 4);
+            putPixels(t.texture, SDL_Rect{0, 0, t.rect.w, t.rect.h}, first, w_ * 4);
             t.version = nextVersion();
         }
         t.dirty = false;
@@ -252,7 +256,7 @@ bool TextureData::replacePixels(const BitmapData& src) {
         t.opaque = opaque;
         t.dirty = !(onGpu && t.texture);
         if (t.dirty) return false;
-        SDL_UpdateTexture(t.texture, nullptr, block, w_ * 4);
+        putPixels(t.texture, SDL_Rect{0, 0, t.rect.w, t.rect.h}, block, w_ * 4);
         t.version = nextVersion();
         return true;
     };
@@ -294,12 +298,41 @@ void TextureData::releaseAll() {
         t->texture_ = nullptr;
         t->owner_ = nullptr;
     }
+    for (PictureTiles* p : reg().tiled) {
+        for (SDL_Texture* t : p->held_) SDL_DestroyTexture(t);
+        p->held_.clear();
+        p->laidOut_.clear();
+    }
+    for (SDL_Texture* t : reg().freeTiles) SDL_DestroyTexture(t);
+    reg().freeTiles.clear();
+    reg().mostReserved = 0;
+    reg().tilesFailed = false;
 }
 
 uint64_t TextureData::nextVersion() {
     static std::atomic<uint64_t> next{1};
     return next++;
 }
+
+namespace {
+std::atomic<uint64_t> texturesMade{0}, pixelsMade{0}, pixelsPut{0};
+}  // namespace
+
+SDL_Texture* TextureData::makeTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, format, access, w, h);
+    if (t) {
+        ++texturesMade;
+        pixelsMade += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    }
+    return t;
+}
+
+bool TextureData::putPixels(SDL_Texture* texture, const SDL_Rect& rect, const void* pixels, int pitch) {
+    pixelsPut += static_cast<uint64_t>(rect.w) * static_cast<uint64_t>(rect.h);
+    return SDL_UpdateTexture(texture, &rect, pixels, pitch) == 0;
+}
+
+TextureData::Made TextureData::made() { return Made{texturesMade.load(), pixelsMade.load(), pixelsPut.load()}; }
 
 void TextureData::collectGarbage() {
     std::vector<SDL_Texture*> dead;
@@ -332,7 +365,7 @@ SDL_Texture* TargetTexture::get(SDL_Renderer* renderer, int w, int h, Uint32 for
     made = false;
     if (texture_ && owner_ == renderer && w_ == w && h_ == h && format_ == format) return texture_;
     release();
-    texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    texture_ = TextureData::makeTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!texture_) return nullptr;
     owner_ = renderer;
     w_ = w;
@@ -388,6 +421,115 @@ void TargetTexture::release() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     owner_ = nullptr;
+}
+
+// ---- PictureTiles ------------------------------------------------------------------------------
+
+PictureTiles::PictureTiles() {
+    std::lock_guard lock(reg().mutex);
+    reg().tiled.insert(this);
+}
+
+PictureTiles::~PictureTiles() {
+    release();
+    std::lock_guard lock(reg().mutex);
+    reg().tiled.erase(this);
+}
+
+void PictureTiles::release() {
+    laidOut_.clear();
+    if (held_.empty()) return;
+    std::lock_guard lock(reg().mutex);
+    const bool main = std::this_thread::get_id() == reg().mainThread;
+    auto& to = main ? reg().freeTiles : reg().orphans;
+    to.insert(to.end(), held_.begin(), held_.end());
+    held_.clear();
+}
+
+void PictureTiles::reserve(int w, int h) {
+    reserved_ = std::max(reserved_, tilesFor(w, h));
+    std::lock_guard lock(reg().mutex);
+    reg().mostReserved = std::max(reg().mostReserved, reserved_);
+}
+
+bool PictureTiles::layOut(int w, int h, bool makeMissing) {
+    SDL_Renderer* r = TextureData::renderer();
+    const Uint32 format = TextureData::opaqueFormat();
+    if (!r || !format || w <= 0 || h <= 0) return false;
+    const int need = tilesFor(w, h);
+    reserve(w, h);
+    while (static_cast<int>(held_.size()) < need) {
+        SDL_Texture* t = nullptr;
+        {
+            std::lock_guard lock(reg().mutex);
+            if (!reg().freeTiles.empty()) {
+                t = reg().freeTiles.back();
+                reg().freeTiles.pop_back();
+            }
+        }
+        if (!t && makeMissing) t = TextureData::makeTexture(r, format, SDL_TEXTUREACCESS_TARGET, TILE_WIDTH, TILE_HEIGHT);
+        if (!t) return false;
+        held_.push_back(t);
+    }
+    laidOut_.clear();
+    const uint64_t version = TextureData::nextVersion();
+    std::size_t next = 0;
+    for (int y = 0; y < h; y += TILE_HEIGHT)
+        for (int x = 0; x < w; x += TILE_WIDTH) {
+            TextureData::Tile t;
+            t.texture = held_[next++];
+            t.rect = {x, y, std::min(TILE_WIDTH, w - x), std::min(TILE_HEIGHT, h - y)};
+            t.dirty = true;
+            t.opaque = true;
+            t.version = version;
+            laidOut_.push_back(t);
+        }
+    return true;
+}
+
+namespace {
+// Tiles the holders will still take, beyond those they hold.
+int stillToTake() {
+    int n = 0;
+    for (const PictureTiles* p : reg().tiled) n += p->lacking();
+    return n;
+}
+}  // namespace
+
+int PictureTiles::wanted() {
+    std::lock_guard lock(reg().mutex);
+    if (reg().tilesFailed) return 0;
+    return std::max(0, stillToTake() - static_cast<int>(reg().freeTiles.size()));
+}
+
+void PictureTiles::makeAhead(int maxTiles) {
+    SDL_Renderer* r = TextureData::renderer();
+    const Uint32 format = TextureData::opaqueFormat();
+    if (!r || !format || !TextureData::onMainThread()) return;
+    std::vector<SDL_Texture*> unneeded;
+    {
+        std::lock_guard lock(reg().mutex);
+        bool anyReserved = false;
+        for (const PictureTiles* p : reg().tiled) anyReserved = anyReserved || p->reserved_ > 0;
+        // Between levels no holder says what it needs: the pool keeps what one of them took.
+        const int keep = anyReserved ? stillToTake() : reg().mostReserved;
+        auto& pool = reg().freeTiles;
+        if (static_cast<int>(pool.size()) > keep) {
+            unneeded.assign(pool.begin() + keep, pool.end());
+            pool.resize(static_cast<std::size_t>(keep));
+        }
+        maxTiles = reg().tilesFailed ? 0 : std::min(maxTiles, keep - static_cast<int>(pool.size()));
+    }
+    for (SDL_Texture* t : unneeded) SDL_DestroyTexture(t);
+    for (int i = 0; i < maxTiles; ++i) {
+        SDL_Texture* t = TextureData::makeTexture(r, format, SDL_TEXTUREACCESS_TARGET, TILE_WIDTH, TILE_HEIGHT);
+        std::lock_guard lock(reg().mutex);
+        if (!t) {
+            reg().tilesFailed = true;
+            return;
+        }
+        reg().freeTiles.push_back(t);
+    }
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,18 @@ public:
     static void collectGarbage();
     // A number never handed out before, for a new content of a GPU texture.
     static uint64_t nextVersion();
+    // Every texture the platform makes is made here, and every picture put on one is put here,
+    // so that what a frame did can be told: a texture costs the software renderer its pixels'
+    // worth of new memory at once, and putting pixels on it a copy of each.
+    static SDL_Texture* makeTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h);
+    // Puts pixels laid out `pitch` bytes a row on `rect` of the texture; false when it failed.
+    static bool putPixels(SDL_Texture* texture, const SDL_Rect& rect, const void* pixels, int pitch);
+    struct Made {
+        uint64_t textures = 0, pixels = 0;  // made
+        uint64_t pixelsPut = 0;
+    };
+    // Done so far by this process.
+    static Made made();
 
 private:
     void releaseGpu();
@@ -134,6 +147,50 @@ private:
     int w_ = 0, h_ = 0;
     Uint32 format_ = 0;
     uint64_t version_ = 0;
+};
+
+// A picture kept whole at a zoom's scale on the software renderer, as a grid of tiles of one size
+// in the opaque format. A texture of millions of pixels costs that renderer more than a frame to
+// make (all of its memory is new), so the tiles come from a pool that makes them ahead, a few in
+// each frame, for the largest picture each holder said it will keep.
+class PictureTiles {
+public:
+    static constexpr int TILE_WIDTH = 1024, TILE_HEIGHT = 64;
+    static constexpr int tilesFor(int w, int h) {
+        return ((w + TILE_WIDTH - 1) / TILE_WIDTH) * ((h + TILE_HEIGHT - 1) / TILE_HEIGHT);
+    }
+
+    PictureTiles();
+    ~PictureTiles();  // its tiles go back to the pool
+    PictureTiles(const PictureTiles&) = delete;
+    PictureTiles& operator=(const PictureTiles&) = delete;
+
+    // Lays tiles out for a w x h picture on the renderer, taking those it lacks from the pool, and
+    // with `makeMissing` making those the pool lacks. False, with the last layout kept, when there
+    // are too few yet: the pool makes more in the frames to come.
+    bool layOut(int w, int h, bool makeMissing);
+    // Where each tile of the picture laid out lies in it; empty before the first layout. A tile
+    // laid out is dirty until its pixels of the new picture are put on it.
+    const std::vector<TextureData::Tile>& tiles() const { return laidOut_; }
+    std::vector<TextureData::Tile>& tiles() { return laidOut_; }
+    // The largest picture it is to hold: the pool makes room for it ahead.
+    void reserve(int w, int h);
+    // Tiles it will still take for that.
+    int lacking() const { return std::max(0, reserved_ - static_cast<int>(held_.size())); }
+    // Gives every tile back to the pool.
+    void release();
+
+    // Makes at most `maxTiles` of the tiles the holders are still to take, and lets go of those in
+    // the pool that none of them will (once one says what it needs).
+    static void makeAhead(int maxTiles);
+    // How many tiles the holders still want that the pool does not have.
+    static int wanted();
+
+private:
+    friend class TextureData;  // lets go of them with the renderer
+    std::vector<SDL_Texture*> held_;  // those laid out first
+    std::vector<TextureData::Tile> laidOut_;
+    int reserved_ = 0;  // tiles
 };
 
 }  // namespace platform
