@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,14 @@ inline void startExtrasGame(GameHarness& h, int mode, int style) {
     if (::testing::Test::HasFatalFailure()) return;
     closeDialog();
     h.step();
+}
+
+// A fresh game booted with a profile and put straight into a new Extras game (the fixture of the
+// tests that play one level of a mode).
+inline void bootIntoExtrasGame(std::unique_ptr<GameHarness>& h, int mode, int style) {
+    h = std::make_unique<GameHarness>();
+    ASSERT_TRUE(bootWithProfile(*h));
+    ASSERT_NO_FATAL_FAILURE(startExtrasGame(*h, mode, style));
 }
 
 // Taps the middle of the shown dialog button that has `role` (a TNonStateButton code); false

@@ -294,9 +294,7 @@ TEST_F(SpotlightStageTest, DisposeReleasesTheLightAndTheOval) {
 class NightLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        h = std::make_unique<GameHarness>();
-        ASSERT_TRUE(playsupport::bootWithProfile(*h));
-        ASSERT_NO_FATAL_FAILURE(playsupport::startExtrasGame(*h, ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE));
+        ASSERT_NO_FATAL_FAILURE(playsupport::bootIntoExtrasGame(h, ConstClass::NIGHT_MODE, ConstClass::NIGHT_MODE));
     }
     void TearDown() override { h.reset(); }
 

@@ -35,9 +35,7 @@ protected:
     static constexpr int FINGER = 3;
 
     void SetUp() override {
-        h = std::make_unique<GameHarness>();
-        ASSERT_TRUE(playsupport::bootWithProfile(*h));
-        ASSERT_NO_FATAL_FAILURE(playsupport::startExtrasGame(*h, GetParam().mode, GetParam().style));
+        ASSERT_NO_FATAL_FAILURE(playsupport::bootIntoExtrasGame(h, GetParam().mode, GetParam().style));
     }
     void TearDown() override { h.reset(); }
 
@@ -224,9 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ZoomedSceneTest, ::testing::ValuesIn(KINDS),
 class MagicLensFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        h = std::make_unique<GameHarness>();
-        ASSERT_TRUE(playsupport::bootWithProfile(*h));
-        ASSERT_NO_FATAL_FAILURE(playsupport::startExtrasGame(*h, ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE));
+        ASSERT_NO_FATAL_FAILURE(playsupport::bootIntoExtrasGame(h, ConstClass::MAGICLENS_MODE, ConstClass::PICTURE_MODE));
     }
     void TearDown() override { h.reset(); }
     GameScreen& gs() { return *h->global().gameScreen; }
