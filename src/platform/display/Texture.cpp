@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "platform/core/Log.h"
@@ -228,15 +229,27 @@ std::shared_ptr<Texture> Texture::mirroredCopy() {
     return mirrored_;
 }
 
+namespace {
+struct PixelRect {
+    int x, y, w, h;
+};
+// The region's pixels as a scaled draw reads them (its edges rounded to whole pixels), when they
+// lie within `root`.
+std::optional<PixelRect> drawnPixels(const Rect& region, const BitmapData* root) {
+    const int x0 = static_cast<int>(std::lround(region.x)), y0 = static_cast<int>(std::lround(region.y));
+    const int w = static_cast<int>(std::lround(region.right())) - x0, h = static_cast<int>(std::lround(region.bottom())) - y0;
+    if (!root || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > root->width() || y0 + h > root->height()) return std::nullopt;
+    return PixelRect{x0, y0, w, h};
+}
+}  // namespace
+
 std::shared_ptr<Texture> Texture::stretchedCopy(int w, int h) {
     if (stretched_ && stretched_->region_.width == static_cast<float>(w) && stretched_->region_.height == static_cast<float>(h))
         return stretched_;
     BitmapDataPtr src = rootBitmap();
-    // The region's pixels as a scaled draw reads them.
-    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
-    const int sw = static_cast<int>(std::lround(region_.right())) - x0, sh = static_cast<int>(std::lround(region_.bottom())) - y0;
-    if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || x0 < 0 || y0 < 0 || x0 + sw > src->width() || y0 + sh > src->height())
-        return nullptr;
+    const std::optional<PixelRect> read = drawnPixels(region_, src.get());
+    if (!read || w <= 0 || h <= 0) return nullptr;
+    const int x0 = read->x, y0 = read->y, sw = read->w, sh = read->h;
     auto out = std::make_shared<BitmapData>(w, h);
     uint32_t* first = src->pixels().data() + static_cast<std::size_t>(y0) * src->width() + x0;
     using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -253,9 +266,9 @@ const Rect& Texture::hole() {
     if (holeFound_) return hole_;
     holeFound_ = true;
     BitmapDataPtr src = rootBitmap();
-    const int x0 = static_cast<int>(std::lround(region_.x)), y0 = static_cast<int>(std::lround(region_.y));
-    const int w = static_cast<int>(std::lround(region_.right())) - x0, h = static_cast<int>(std::lround(region_.bottom())) - y0;
-    if (!src || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > src->width() || y0 + h > src->height()) return hole_;
+    const std::optional<PixelRect> read = drawnPixels(region_, src.get());
+    if (!read) return hole_;
+    const int x0 = read->x, y0 = read->y, w = read->w, h = read->h;
     // Each row's transparent run through the middle column, [from, to); then a rectangle grown
     // from the middle pixel a step a side at a time, while the runs of its rows hold it.
     const int cx = w / 2, cy = h / 2;
